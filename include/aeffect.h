@@ -1,0 +1,151 @@
+// VST 2.4 host interface as Orlavex uses it: the AEffect descriptor, the
+// callback signatures and the opcode numbers. Written from the published
+// binary interface; the layout is pinned down by the static assertions below.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct AEffect;
+
+// Pointer-sized integer of the interface (32 bits on i686, 64 on x86-64).
+using VstIntPtr = std::intptr_t;
+
+// Host -> plug-in and plug-in -> host entry points. All use the platform's
+// default C calling convention.
+using audioMasterCallback = VstIntPtr (*)(AEffect* effect, std::int32_t opcode, std::int32_t index,
+                                          VstIntPtr value, void* ptr, float opt);
+using AEffectDispatcherProc = VstIntPtr (*)(AEffect* effect, std::int32_t opcode,
+                                            std::int32_t index, VstIntPtr value, void* ptr,
+                                            float opt);
+using AEffectProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs,
+                                    std::int32_t sampleFrames);
+using AEffectProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs,
+                                          std::int32_t sampleFrames);
+using AEffectSetParameterProc = void (*)(AEffect* effect, std::int32_t index, float value);
+using AEffectGetParameterProc = float (*)(AEffect* effect, std::int32_t index);
+
+struct AEffect {
+    std::int32_t magic;
+    AEffectDispatcherProc dispatcher;
+    AEffectProcessProc process;
+    AEffectSetParameterProc setParameter;
+    AEffectGetParameterProc getParameter;
+    std::int32_t numPrograms;
+    std::int32_t numParams;
+    std::int32_t numInputs;
+    std::int32_t numOutputs;
+    std::int32_t flags;
+    VstIntPtr resvd1;
+    VstIntPtr resvd2;
+    std::int32_t initialDelay;
+    std::int32_t realQualities;
+    std::int32_t offQualities;
+    float ioRatio;
+    void* object;
+    void* user;
+    std::int32_t uniqueID;
+    std::int32_t version;
+    AEffectProcessProc processReplacing;
+    AEffectProcessDoubleProc processDoubleReplacing;
+    char future[56];
+};
+
+#if INTPTR_MAX == INT32_MAX
+// The 32-bit host ABI.
+static_assert(sizeof(AEffect) == 144);
+static_assert(offsetof(AEffect, magic) == 0);
+static_assert(offsetof(AEffect, dispatcher) == 4);
+static_assert(offsetof(AEffect, process) == 8);
+static_assert(offsetof(AEffect, setParameter) == 12);
+static_assert(offsetof(AEffect, getParameter) == 16);
+static_assert(offsetof(AEffect, numPrograms) == 20);
+static_assert(offsetof(AEffect, numParams) == 24);
+static_assert(offsetof(AEffect, numInputs) == 28);
+static_assert(offsetof(AEffect, numOutputs) == 32);
+static_assert(offsetof(AEffect, flags) == 36);
+static_assert(offsetof(AEffect, resvd1) == 40);
+static_assert(offsetof(AEffect, resvd2) == 44);
+static_assert(offsetof(AEffect, initialDelay) == 48);
+static_assert(offsetof(AEffect, realQualities) == 52);
+static_assert(offsetof(AEffect, offQualities) == 56);
+static_assert(offsetof(AEffect, ioRatio) == 60);
+static_assert(offsetof(AEffect, object) == 64);
+static_assert(offsetof(AEffect, user) == 68);
+static_assert(offsetof(AEffect, uniqueID) == 72);
+static_assert(offsetof(AEffect, version) == 76);
+static_assert(offsetof(AEffect, processReplacing) == 80);
+static_assert(offsetof(AEffect, processDoubleReplacing) == 84);
+static_assert(offsetof(AEffect, future) == 88);
+#elif INTPTR_MAX == INT64_MAX
+// The natural 64-bit layout: pointer-sized members widen and align to 8.
+static_assert(sizeof(AEffect) == 192);
+static_assert(offsetof(AEffect, magic) == 0);
+static_assert(offsetof(AEffect, dispatcher) == 8);
+static_assert(offsetof(AEffect, process) == 16);
+static_assert(offsetof(AEffect, setParameter) == 24);
+static_assert(offsetof(AEffect, getParameter) == 32);
+static_assert(offsetof(AEffect, numPrograms) == 40);
+static_assert(offsetof(AEffect, numParams) == 44);
+static_assert(offsetof(AEffect, numInputs) == 48);
+static_assert(offsetof(AEffect, numOutputs) == 52);
+static_assert(offsetof(AEffect, flags) == 56);
+static_assert(offsetof(AEffect, resvd1) == 64);
+static_assert(offsetof(AEffect, resvd2) == 72);
+static_assert(offsetof(AEffect, initialDelay) == 80);
+static_assert(offsetof(AEffect, realQualities) == 84);
+static_assert(offsetof(AEffect, offQualities) == 88);
+static_assert(offsetof(AEffect, ioRatio) == 92);
+static_assert(offsetof(AEffect, object) == 96);
+static_assert(offsetof(AEffect, user) == 104);
+static_assert(offsetof(AEffect, uniqueID) == 112);
+static_assert(offsetof(AEffect, version) == 116);
+static_assert(offsetof(AEffect, processReplacing) == 120);
+static_assert(offsetof(AEffect, processDoubleReplacing) == 128);
+static_assert(offsetof(AEffect, future) == 136);
+#else
+#error "unsupported pointer size"
+#endif
+
+// 'VstP', first character in the most significant byte.
+inline constexpr std::int32_t kEffectMagic = 0x56737450;
+// The plug-in processes 32-bit float audio through processReplacing.
+inline constexpr std::int32_t effFlagsCanReplacing = 1 << 4;
+
+// Dispatcher opcodes (host -> plug-in).
+enum DispatcherOpcode : std::int32_t {
+    effOpen = 0,
+    effClose = 1,
+    effSetProgram = 2,
+    effGetProgram = 3,
+    effSetProgramName = 4,
+    effGetProgramName = 5,
+    effGetParamLabel = 6,
+    effGetParamDisplay = 7,
+    effGetParamName = 8,
+    effSetSampleRate = 10,
+    effSetBlockSize = 11,
+    effMainsChanged = 12,
+    effCanBeAutomated = 26,
+    effGetProgramNameIndexed = 29,
+    effGetPlugCategory = 35,
+    effGetEffectName = 45,
+    effGetVendorString = 47,
+    effGetProductString = 48,
+    effGetVendorVersion = 49,
+    effCanDo = 51,
+    effGetVstVersion = 58,
+    effSetProcessPrecision = 77,
+};
+
+// Host callback opcodes (plug-in -> host). Orlavex sends only these two.
+enum HostOpcode : std::int32_t {
+    audioMasterAutomate = 0,
+    audioMasterUpdateDisplay = 42,
+};
+
+inline constexpr VstIntPtr kPlugCategEffect = 1;
+inline constexpr VstIntPtr kVstProcessPrecision32 = 0;
+
+// The entry point a Linux VST 2 host looks up with dlsym.
+extern "C" AEffect* VSTPluginMain(audioMasterCallback hostCallback);

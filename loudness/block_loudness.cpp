@@ -1,0 +1,113 @@
+#include "block_loudness.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "loudness_range.h"
+
+namespace orlavex {
+
+double loudnessOfPower(double power) { return 10.0 * std::log10(power) + kLoudnessOffset; }
+
+int32_t histogramBin(double loudness) {
+    const double position = (loudness - kAbsoluteGate) * kBinsPerLu;
+    if (!(position < static_cast<double>(kHistogramBins))) return kHistogramBins - 1;
+    if (!(position > 0.0)) return 0;
+    return static_cast<int32_t>(position);
+}
+
+namespace {
+
+// Sum of the `count` newest ring entries, newest first.
+double newestPowerSum(const MeasurementState& state, int32_t count) {
+    double sum = 0.0;
+    int32_t slot = state.ringWrite;
+    for (int32_t i = 0; i < count; ++i) {
+        slot = (slot == 0) ? kShortTermBlocks - 1 : slot - 1;
+        sum += state.blockPowerRing[slot];
+    }
+    return sum;
+}
+
+double gatedIntegrated(const MeasurementState& state) {
+    uint32_t total = 0;
+    double totalPower = 0.0;
+    for (int32_t j = 0; j < kHistogramBins; ++j) {
+        total += state.gatingCount[j];
+        totalPower += state.gatingPower[j];
+    }
+    if (total == 0) return kAbsoluteGate;
+
+    const double gate =
+        loudnessOfPower(totalPower / static_cast<double>(total)) + kIntegratedRelativeGate;
+    uint32_t count = 0;
+    double power = 0.0;
+    for (int32_t j = 0; j < kHistogramBins; ++j) {
+        const double upperEdge = static_cast<double>(j + 1) * kBinWidth + kAbsoluteGate;
+        if (upperEdge > gate) {
+            count += state.gatingCount[j];
+            power += state.gatingPower[j];
+        }
+    }
+    if (count == 0) return kAbsoluteGate;
+    return std::max(loudnessOfPower(power / static_cast<double>(count)), kAbsoluteGate);
+}
+
+}  // namespace
+
+void completeBlock(MeasurementState& state) {
+    state.blockPowerRing[state.ringWrite] =
+        state.blockEnergy / static_cast<double>(state.blockFill);
+    state.ringWrite = (state.ringWrite + 1) % kShortTermBlocks;
+
+    state.blockEnergy = 0.0;
+    state.blockFill = 0;
+    state.blocksTotal = state.blocksTotal + 1;
+    if (state.blocksInRing < kShortTermBlocks) state.blocksInRing = state.blocksInRing + 1;
+
+    if (state.blocksInRing < kMomentaryBlocks) {
+        state.shortTerm = kAbsoluteGate;
+        return;
+    }
+
+    const double p4 = newestPowerSum(state, kMomentaryBlocks) * 0.25;
+    if (p4 > 0.0) {
+        const double l = loudnessOfPower(p4);
+        state.momentary = std::max(l, kAbsoluteGate);
+        state.momentaryMax = std::max(state.momentary, state.momentaryMax);
+        if (l >= kAbsoluteGate) {
+            const int32_t j = histogramBin(l);
+            state.gatingCount[j] += 1;
+            state.gatingPower[j] += p4;
+        }
+    } else {
+        state.momentary = kAbsoluteGate;
+        state.momentaryMax = std::max(state.momentaryMax, kAbsoluteGate);
+    }
+
+    state.integrated = gatedIntegrated(state);
+
+    if (state.blocksInRing < kShortTermBlocks) {
+        state.shortTerm = kAbsoluteGate;
+        return;
+    }
+
+    const double p30 = newestPowerSum(state, kShortTermBlocks) / static_cast<double>(kShortTermBlocks);
+    if (p30 > 0.0) {
+        const double l = loudnessOfPower(p30);
+        state.shortTerm = std::max(l, kAbsoluteGate);
+        state.shortTermMax = std::max(state.shortTerm, state.shortTermMax);
+        if (l >= kAbsoluteGate) {
+            const int32_t j = histogramBin(l);
+            state.shortTermCount[j] += 1;
+            state.shortTermPower[j] += p30;
+        }
+    } else {
+        state.shortTerm = kAbsoluteGate;
+        state.shortTermMax = std::max(state.shortTermMax, kAbsoluteGate);
+    }
+
+    state.loudnessRange = computeLoudnessRange(state);
+}
+
+}  // namespace orlavex

@@ -1,0 +1,49 @@
+#include "k_weighting.h"
+
+#include <cmath>
+
+namespace orlavex {
+
+namespace {
+
+// BS.1770 stage 1, high shelf: gain at high frequencies (+3.9998 dB), band
+// gain, quality factor, and pi x corner frequency (1681.974450955533 Hz).
+constexpr double kShelfVh = 1.5848647011308556;
+constexpr double kShelfVb = 1.2587209302325617;
+constexpr double kShelfQ = 0.7071752369554196;
+constexpr double kShelfPiF0 = 5284.078578647628;
+
+// BS.1770 stage 2, high-pass: quality factor and pi x corner frequency
+// (38.13547087602444 Hz).
+constexpr double kHighPassQ = 0.5003270373238773;
+constexpr double kHighPassPiF0 = 119.8061151453059;
+
+}  // namespace
+
+void designKWeighting(MeasurementState& state, float sampleRate) {
+    const double r = static_cast<double>(sampleRate);
+
+    {
+        const double k = std::tan(kShelfPiF0 / r);
+        const double kk = k * k;
+        const double a0 = 1.0 + k / kShelfQ + kk;
+        const double vbKQ = (k * kShelfVb) / kShelfQ;
+        state.shelf.b0 = (kShelfVh + vbKQ + kk) / a0;
+        state.shelf.b1 = 2.0 * (kk - kShelfVh) / a0;
+        state.shelf.b2 = (kShelfVh - vbKQ + kk) / a0;
+        state.shelf.a1 = 2.0 * (kk - 1.0) / a0;
+        state.shelf.a2 = (1.0 - k / kShelfQ + kk) / a0;
+    }
+    {
+        const double k = std::tan(kHighPassPiF0 / r);
+        const double kk = k * k;
+        const double a0 = 1.0 + k / kHighPassQ + kk;
+        state.highPass.b0 = 1.0;
+        state.highPass.b1 = -2.0;
+        state.highPass.b2 = 1.0;
+        state.highPass.a1 = 2.0 * (kk - 1.0) / a0;
+        state.highPass.a2 = (1.0 - k / kHighPassQ + kk) / a0;
+    }
+}
+
+}  // namespace orlavex

@@ -1,0 +1,68 @@
+// The loudness measurement record: K-weighting coefficients and states, the
+// 100 ms block ring and the gating histograms. Owned by the audio thread; only
+// the sample-rate set-up (which the host must not overlap with audio) touches
+// it from elsewhere.
+#pragma once
+
+#include <cstdint>
+
+#include "loudness_constants.h"
+
+namespace orlavex {
+
+// One second-order section, a0 normalised to 1:
+// H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2).
+struct BiquadCoefficients {
+    double b0;
+    double b1;
+    double b2;
+    double a1;
+    double a2;
+};
+
+// Slots of MeasurementState::filterState.
+enum FilterStateSlot : int32_t {
+    LeftShelfS1 = 0,
+    LeftShelfS2 = 1,
+    LeftHighPassS1 = 2,
+    LeftHighPassS2 = 3,
+    RightShelfS1 = 4,
+    RightShelfS2 = 5,
+    RightHighPassS1 = 6,
+    RightHighPassS2 = 7,
+};
+
+struct MeasurementState {
+    double momentary;      // LUFS, >= -70
+    double shortTerm;      // LUFS, >= -70
+    double integrated;     // LUFS, >= -70
+    double loudnessRange;  // LU, >= 0
+    double momentaryMax;   // LUFS, >= -70
+    double shortTermMax;   // LUFS, >= -70
+    BiquadCoefficients shelf;
+    BiquadCoefficients highPass;
+    double filterState[8];
+    int32_t blockLength;   // frames per 100 ms block, >= 100
+    int32_t blockFill;     // frames in the current block
+    int32_t blocksInRing;  // 0..30
+    int32_t ringWrite;     // 0..29
+    int32_t blocksTotal;   // blocks completed since the last reset
+    double blockEnergy;    // sum of yL^2 + yR^2 over the current block
+    double blockPowerRing[kShortTermBlocks];
+    uint32_t gatingCount[kHistogramBins];
+    uint32_t shortTermCount[kHistogramBins];
+    double gatingPower[kHistogramBins];
+    double shortTermPower[kHistogramBins];
+};
+
+// Frames in one 100 ms block: rate x 0.1, halves rounded away from zero.
+int32_t blockLengthForRate(float sampleRate);
+
+// Prepares everything that depends on the rate (K-weighting design, block
+// length) and clears the measurement.
+void setMeasurementRate(MeasurementState& state, float sampleRate);
+
+// Clears every measured value; keeps coefficients and block length.
+void resetLoudness(MeasurementState& state);
+
+}  // namespace orlavex

@@ -1,0 +1,35 @@
+// True-peak estimate of ITU-R BS.1770 Annex 2: each channel is oversampled by
+// a 12-tap polyphase windowed-sinc interpolator (4x below 88 kHz, 2x below
+// 176 kHz, none above) and the largest absolute value is kept.
+#pragma once
+
+#include <cstdint>
+
+namespace orlavex {
+
+inline constexpr int32_t kTruePeakTaps = 12;
+inline constexpr int32_t kTruePeakMaxPhases = 4;
+// Rates from which 2x and then no oversampling suffices.
+inline constexpr float kTwoTimesFromRate = 88000.0f;
+inline constexpr float kNoOversamplingFromRate = 176000.0f;
+
+struct TruePeakState {
+    double truePeakMax;    // linear, 1.0 = full scale
+    int32_t oversampling;  // 4, 2 or 1
+    int32_t tpRingPos;     // 0..11
+    double tpTaps[kTruePeakMaxPhases][kTruePeakTaps];
+    // Per channel (left first), each sample stored at p and p + 12 so that
+    // entries p + 1 .. p + 12 are always the last 12 samples, oldest first.
+    double tpHistory[2][2 * kTruePeakTaps];
+};
+
+// Chooses the oversampling factor and computes the taps for the rate.
+void designTruePeakTaps(TruePeakState& state, float sampleRate);
+
+// Clears the rings, the position and the maximum; keeps factor and taps.
+void resetTruePeak(TruePeakState& state);
+
+// Feeds one frame (unfiltered samples; non-finite ones count as 0).
+void updateTruePeak(TruePeakState& state, double left, double right);
+
+}  // namespace orlavex

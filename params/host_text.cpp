@@ -1,0 +1,37 @@
+#include "host_text.h"
+
+#include <locale.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace orlavex {
+
+namespace {
+
+locale_t textLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+}  // namespace
+
+void copyHostText(char* dest, const char* text, int32_t bound) {
+    int32_t i = 0;
+    for (; i < bound - 1 && text[i] != '\0'; ++i) dest[i] = text[i];
+    dest[i] = '\0';
+}
+
+void prepareTextFormatting() { (void)textLocale(); }
+
+void formatText(char* out, int32_t size, const char* format, ...) {
+    const locale_t c = textLocale();
+    const locale_t previous = (c != static_cast<locale_t>(nullptr)) ? uselocale(c) : nullptr;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(out, static_cast<size_t>(size), format, args);
+    va_end(args);
+    if (previous != static_cast<locale_t>(nullptr)) uselocale(previous);
+}
+
+}  // namespace orlavex

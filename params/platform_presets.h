@@ -1,0 +1,41 @@
+// The 17 delivery-platform presets; they are also the plug-in's programs.
+#pragma once
+
+#include <cstdint>
+
+#include "param_table.h"
+
+namespace orlavex {
+
+struct PluginInstance;
+
+// How a platform treats a programme's loudness.
+enum class NormalizationMode : uint32_t {
+    DownOnly = 0,         // loud ones turned down, quiet ones left quiet
+    UpAndDown = 1,        // turned down or up to the target
+    TargetOnly = 2,       // judged by its distance from the target only
+    NoNormalization = 3,  // played as delivered
+};
+
+struct PlatformPreset {
+    const char* name;
+    float target;             // LUFS
+    float ceiling;            // dBTP
+    NormalizationMode mode;
+    float tolerance;          // LU
+    float loudMasterCeiling;  // dBTP when negative; 0 = none
+};
+
+inline constexpr int32_t kCustomPlatform = 16;
+
+extern const PlatformPreset platformPresets[kPlatformCount];
+
+inline bool isPlatformIndex(int32_t index) {
+    return static_cast<uint32_t>(index) < static_cast<uint32_t>(kPlatformCount);
+}
+
+// Control thread (and creation). Stores the platform and sets Platform and,
+// except for Custom, Target and TP Ceiling. Never calls the host.
+void selectPlatform(PluginInstance& instance, int32_t index);
+
+}  // namespace orlavex

@@ -1,0 +1,77 @@
+#include "audio_callbacks.h"
+
+#include <cstring>
+
+#include "../loudness/measure_frames.h"
+#include "../report/publish_meters.h"
+#include "plugin_instance.h"
+
+namespace orlavex {
+
+namespace {
+
+constexpr std::int32_t kAccumulateChunk = 256;
+constexpr float kPausedFrom = 0.5f;
+
+void passThrough(const float* in, float* out, std::int32_t frames) {
+    if (in == nullptr || out == nullptr || in == out || frames <= 0) return;
+    std::memmove(out, in, static_cast<std::size_t>(frames) * sizeof(float));
+}
+
+}  // namespace
+
+void processCore(PluginInstance& instance, const float* inLeft, const float* inRight,
+                 float* outLeft, float* outRight, std::int32_t frames) {
+    if (instance.resetRequested.exchange(0) != 0) resetMeasurement(instance);
+
+    bool blockClosed = false;
+    const float pause = instance.plainValues[ParamPause].load();
+    // A missing input channel cannot be measured; NaN Pause counts as paused.
+    const bool measuring = pause < kPausedFrom && frames > 0 && inLeft != nullptr &&
+                           inRight != nullptr;
+    if (measuring) {
+        blockClosed = measureFrames(instance.measurement, instance.truePeak, inLeft, inRight, frames);
+    }
+
+    passThrough(inLeft, outLeft, frames);
+    passThrough(inRight, outRight, frames);
+
+    publishMeters(instance, blockClosed);
+}
+
+void processReplacing(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames) {
+    PluginInstance* instance = instanceOf(effect);
+    if (instance == nullptr) return;
+    const float* inLeft = inputs != nullptr ? inputs[0] : nullptr;
+    const float* inRight = inputs != nullptr ? inputs[1] : nullptr;
+    float* outLeft = outputs != nullptr ? outputs[0] : nullptr;
+    float* outRight = outputs != nullptr ? outputs[1] : nullptr;
+    processCore(*instance, inLeft, inRight, outLeft, outRight, sampleFrames);
+}
+
+void process(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames) {
+    PluginInstance* instance = instanceOf(effect);
+    if (instance == nullptr || sampleFrames < 1) return;
+    float scratchLeft[kAccumulateChunk];
+    float scratchRight[kAccumulateChunk];
+    // 64-bit position: a frame count near INT32_MAX must not overflow it.
+    for (std::int64_t start = 0; start < sampleFrames; start += kAccumulateChunk) {
+        const std::int32_t n = static_cast<std::int32_t>(
+            (sampleFrames - start < kAccumulateChunk) ? sampleFrames - start : kAccumulateChunk);
+        const float* inLeft = (inputs != nullptr && inputs[0] != nullptr) ? inputs[0] + start : nullptr;
+        const float* inRight = (inputs != nullptr && inputs[1] != nullptr) ? inputs[1] + start : nullptr;
+        // Without input the chunk still runs (reset, publishing) and adds silence.
+        if (inLeft == nullptr) std::memset(scratchLeft, 0, sizeof scratchLeft);
+        if (inRight == nullptr) std::memset(scratchRight, 0, sizeof scratchRight);
+        processCore(*instance, inLeft, inRight, scratchLeft, scratchRight, n);
+        if (outputs == nullptr) continue;
+        float* outLeft = outputs[0];
+        float* outRight = outputs[1];
+        for (std::int32_t k = 0; k < n; ++k) {
+            if (outLeft != nullptr) outLeft[start + k] += scratchLeft[k];
+            if (outRight != nullptr) outRight[start + k] += scratchRight[k];
+        }
+    }
+}
+
+}  // namespace orlavex

@@ -1,0 +1,20 @@
+// The two audio callbacks and their shared body. Audio thread.
+#pragma once
+
+#include <cstdint>
+
+#include "../include/aeffect.h"
+
+namespace orlavex {
+
+struct PluginInstance;
+
+// Consumes a pending reset, measures (unless paused), passes the audio
+// through and publishes. Input and output may be the same buffers.
+void processCore(PluginInstance& instance, const float* inLeft, const float* inRight,
+                 float* outLeft, float* outRight, std::int32_t frames);
+
+void processReplacing(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames);
+void process(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames);
+
+}  // namespace orlavex

@@ -1,0 +1,100 @@
+#include "dispatcher.h"
+
+#include <cstdint>
+
+#include "../params/host_text.h"
+#include "../params/param_text.h"
+#include "../params/param_values.h"
+#include "../params/platform_presets.h"
+#include "plugin_instance.h"
+
+namespace orlavex {
+
+namespace {
+
+constexpr const char* kEffectName = "Orlavex";
+constexpr const char* kVendorName = "Kestrowyn";
+constexpr const char* kProductName = "Orlavex";
+constexpr VstIntPtr kVendorVersion = 1004;
+constexpr VstIntPtr kVstVersion = 2400;
+
+// Program numbers arrive as pointer-sized values; anything outside 0..16,
+// negative numbers included, is out of range.
+bool isProgramValue(VstIntPtr value) {
+    return static_cast<std::uintptr_t>(value) < static_cast<std::uintptr_t>(kPlatformCount);
+}
+
+VstIntPtr copyIdentity(void* ptr, const char* text) {
+    if (ptr != nullptr) copyHostText(static_cast<char*>(ptr), text, kHostValueSize);
+    return 1;
+}
+
+bool isAutomatable(std::int32_t index) {
+    return index == ParamPlatform || index == ParamTarget || index == ParamCeiling ||
+           index == ParamPause;
+}
+
+}  // namespace
+
+VstIntPtr dispatcher(AEffect* effect, std::int32_t opcode, std::int32_t index, VstIntPtr value,
+                     void* ptr, float opt) {
+    PluginInstance* instance = instanceOf(effect);
+    if (instance == nullptr) return 0;
+    char* text = static_cast<char*>(ptr);
+
+    switch (opcode) {
+        case effClose:
+            destroyInstance(instance);
+            return 0;
+        case effSetProgram:
+            if (isProgramValue(value)) {
+                selectPlatform(*instance, static_cast<std::int32_t>(value));
+                announceControls(*instance);
+            }
+            return 0;
+        case effGetProgram:
+            return instance->platformIndex.load(std::memory_order_relaxed);
+        case effGetProgramName:
+            if (text != nullptr) {
+                const std::int32_t current = instance->platformIndex.load(std::memory_order_relaxed);
+                copyHostText(text, platformPresets[current].name, kHostValueSize);
+            }
+            return 0;
+        case effGetParamLabel:
+            copyParamLabel(*instance, index, text);
+            return 0;
+        case effGetParamDisplay:
+            formatParamDisplay(*instance, index, text);
+            return 0;
+        case effGetParamName:
+            copyParamName(*instance, index, text);
+            return 0;
+        case effSetSampleRate:
+            if (isAcceptedSampleRate(opt)) setSampleRate(*instance, opt);
+            return 0;
+        case effCanBeAutomated:
+            return isAutomatable(index) ? 1 : 0;
+        case effGetProgramNameIndexed:
+            if (!isPlatformIndex(index)) return 0;
+            if (text != nullptr) copyHostText(text, platformPresets[index].name, kHostValueSize);
+            return 1;
+        case effGetPlugCategory:
+            return kPlugCategEffect;
+        case effGetEffectName:
+            return copyIdentity(ptr, kEffectName);
+        case effGetVendorString:
+            return copyIdentity(ptr, kVendorName);
+        case effGetProductString:
+            return copyIdentity(ptr, kProductName);
+        case effGetVendorVersion:
+            return kVendorVersion;
+        case effGetVstVersion:
+            return kVstVersion;
+        case effSetProcessPrecision:
+            return value == kVstProcessPrecision32 ? 1 : 0;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace orlavex

@@ -1,0 +1,21 @@
+// Reads the PCM WAV files of the EBU loudness test set (16/24/32-bit integer
+// or 32-bit float, any channel count) into float channels.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testhost {
+
+struct WavData {
+    double sampleRate = 0;
+    std::vector<std::vector<float>> channels;
+};
+
+// Throws std::runtime_error when the file cannot be read.
+WavData readWav(const std::string& path);
+
+// Path of a file of the EBU test set.
+std::string ebuFile(const std::string& name);
+
+}  // namespace testhost
