@@ -15,13 +15,14 @@ void swapInStatusLine(StatusTextBuffers& buffers, std::atomic<int32_t>& front, c
     std::atomic<uint32_t>& version = buffers.version[back];
     const uint32_t v = version.load(std::memory_order_relaxed);
     version.store(v + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
+    // Release stores of the bytes: a reader that sees any new byte also sees
+    // the odd version stored before it.
     std::atomic<char>* dest = buffers.bytes[back];
     int32_t i = 0;
     for (; i < kStatusTextSize - 1 && text[i] != '\0'; ++i) {
-        dest[i].store(text[i], std::memory_order_relaxed);
+        dest[i].store(text[i], std::memory_order_release);
     }
-    dest[i].store('\0', std::memory_order_relaxed);
+    dest[i].store('\0', std::memory_order_release);
     version.store(v + 2, std::memory_order_release);
     front.store(back);
 }
@@ -43,15 +44,15 @@ bool readStatusLine(const StatusTextBuffers& buffers, const std::atomic<int32_t>
         const int32_t f = frontIndex(front);
         const uint32_t before = buffers.version[f].load(std::memory_order_acquire);
         if (before & 1u) continue;
+        // Acquire loads of the bytes keep the second version load after them.
         const std::atomic<char>* line = buffers.bytes[f];
         int32_t i = 0;
         for (; i < kStatusTextSize - 1; ++i) {
-            const char c = line[i].load(std::memory_order_relaxed);
+            const char c = line[i].load(std::memory_order_acquire);
             if (c == '\0') break;
             out[i] = c;
         }
         out[i] = '\0';
-        std::atomic_thread_fence(std::memory_order_acquire);
         if (buffers.version[f].load(std::memory_order_relaxed) == before) return true;
     }
     return false;
