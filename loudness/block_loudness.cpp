@@ -7,7 +7,9 @@
 
 namespace orlavex {
 
-double loudnessOfPower(double power) { return 10.0 * std::log10(power) + kLoudnessOffset; }
+double loudnessOfPower(double power) {
+    return 10.0 * std::log10(power) + kLoudnessOffset;
+}
 
 int32_t histogramBin(double loudness) {
     const double position = (loudness - kAbsoluteGate) * kBinsPerLu;
@@ -92,7 +94,8 @@ void completeBlock(MeasurementState& state) {
         return;
     }
 
-    const double p30 = newestPowerSum(state, kShortTermBlocks) / static_cast<double>(kShortTermBlocks);
+    const double p30 =
+        newestPowerSum(state, kShortTermBlocks) / static_cast<double>(kShortTermBlocks);
     if (p30 > 0.0) {
         const double l = loudnessOfPower(p30);
         state.shortTerm = std::max(l, kAbsoluteGate);

@@ -21,7 +21,9 @@ inline double measurableSample(float x) {
     return std::isfinite(x) ? static_cast<double>(x) : 0.0;
 }
 
-inline double flushTiny(double s) { return std::fabs(s) < kDenormalFlush ? 0.0 : s; }
+inline double flushTiny(double s) {
+    return std::fabs(s) < kDenormalFlush ? 0.0 : s;
+}
 
 // One transposed direct form II step.
 inline double biquadStep(const BiquadCoefficients& c, double x, double& s1, double& s2) {

@@ -34,7 +34,8 @@ double computeLoudnessRange(const MeasurementState& state) {
     }
     if (total == 0) return 0.0;
 
-    const double gate = loudnessOfPower(totalPower / static_cast<double>(total)) + kRangeRelativeGate;
+    const double gate =
+        loudnessOfPower(totalPower / static_cast<double>(total)) + kRangeRelativeGate;
     int32_t first = histogramBin(gate);
     const double lowerEdge = static_cast<double>(first) * kBinWidth + kAbsoluteGate;
     if (!(lowerEdge >= gate)) {

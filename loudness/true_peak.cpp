@@ -13,7 +13,9 @@ constexpr double kWindowHalfWidth = 6.0;
 // The interpolated point sits 5 + phase/F samples before the newest sample.
 constexpr int32_t kCentreTap = 5;
 
-double measurable(double x) { return std::isfinite(x) ? x : 0.0; }
+double measurable(double x) {
+    return std::isfinite(x) ? x : 0.0;
+}
 
 }  // namespace
 
@@ -33,11 +35,10 @@ void designTruePeakTaps(TruePeakState& state, float sampleRate) {
             const double t = static_cast<double>(k - kCentreTap) -
                              static_cast<double>(phase) / static_cast<double>(factor);
             const double sinc = (std::fabs(t) < 1e-12) ? 1.0 : std::sin(kPi * t) / (kPi * t);
-            const double window =
-                (std::fabs(t) < kWindowHalfWidth)
-                    ? 0.42 + 0.5 * std::cos(kPi * t / kWindowHalfWidth) +
-                          0.08 * std::cos((t * kTwoPi) / kWindowHalfWidth)
-                    : 0.0;
+            const double window = (std::fabs(t) < kWindowHalfWidth)
+                                      ? 0.42 + 0.5 * std::cos(kPi * t / kWindowHalfWidth) +
+                                            0.08 * std::cos((t * kTwoPi) / kWindowHalfWidth)
+                                      : 0.0;
             raw[k] = sinc * window;
             sum += raw[k];
         }

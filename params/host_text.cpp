@@ -22,7 +22,9 @@ void copyHostText(char* dest, const char* text, int32_t bound) {
     dest[i] = '\0';
 }
 
-void prepareTextFormatting() { (void)textLocale(); }
+void prepareTextFormatting() {
+    (void)textLocale();
+}
 
 void formatText(char* out, int32_t size, const char* format, ...) {
     const locale_t c = textLocale();

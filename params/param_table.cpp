@@ -53,8 +53,7 @@ void buildParamTable() {
     setRow(ParamIntegrated, "Integrated", "LUFS", K::Meter, -70, 5, 0, -70, F::FormatLoudness);
     setRow(ParamRange, "Range", "LU", K::Meter, 0, 40, 0, 0, F::FormatLu);
     setRow(ParamTruePeak, "True Peak", "dBTP", K::Meter, -70, 12, 0, -70, F::FormatPeak);
-    setRow(ParamMomentaryMax, "Momentary Max", "LUFS", K::Meter, -70, 5, 0, -70,
-           F::FormatLoudness);
+    setRow(ParamMomentaryMax, "Momentary Max", "LUFS", K::Meter, -70, 5, 0, -70, F::FormatLoudness);
     setRow(ParamShortTermMax, "Short Term Max", "LUFS", K::Meter, -70, 5, 0, -70,
            F::FormatLoudness);
     setRow(ParamTime, "Time", "", K::Meter, 0, 86400, 0, 0, F::FormatClock);

@@ -69,7 +69,7 @@ enum ParamIndex : int32_t {
 
 inline constexpr int32_t kHistoryPoints = 60;
 inline constexpr int32_t kParamCount = ParamHistoryFirst + kHistoryPoints;  // 81
-inline constexpr int32_t kControlCount = 7;                                  // 0..6
+inline constexpr int32_t kControlCount = 7;                                 // 0..6
 inline constexpr int32_t kPlatformCount = 17;
 
 // Floor of the history outputs: the float nearest -12.2, shown as "--".

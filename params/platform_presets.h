@@ -19,8 +19,8 @@ enum class NormalizationMode : uint32_t {
 
 struct PlatformPreset {
     const char* name;
-    float target;             // LUFS
-    float ceiling;            // dBTP
+    float target;   // LUFS
+    float ceiling;  // dBTP
     NormalizationMode mode;
     float tolerance;          // LU
     float loudMasterCeiling;  // dBTP when negative; 0 = none

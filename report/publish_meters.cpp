@@ -65,10 +65,9 @@ void publishOutput(PluginInstance& instance, int32_t index, float plain, float t
 
 void publishMeters(PluginInstance& instance, bool blockClosed) {
     PassValues pass = passValuesOf(instance);
-    const bool changed = pass.passTarget != instance.seenTarget ||
-                         pass.passCeiling != instance.seenCeiling ||
-                         pass.passPaused != instance.seenPaused ||
-                         pass.passPlatform != instance.seenPlatform;
+    const bool changed =
+        pass.passTarget != instance.seenTarget || pass.passCeiling != instance.seenCeiling ||
+        pass.passPaused != instance.seenPaused || pass.passPlatform != instance.seenPlatform;
     if (changed) {
         instance.seenTarget = pass.passTarget;
         instance.seenCeiling = pass.passCeiling;
@@ -124,14 +123,14 @@ void publishMeters(PluginInstance& instance, bool blockClosed) {
 
     const float vsTarget = pass.passMomentary <= kFloor
                                ? -kMeterVsTargetLimit
-                               : limited(pass.passMomentary - pass.passTarget,
-                                         -kMeterVsTargetLimit, kMeterVsTargetLimit);
+                               : limited(pass.passMomentary - pass.passTarget, -kMeterVsTargetLimit,
+                                         kMeterVsTargetLimit);
     publishOutput(instance, ParamMeterVsTarget, vsTarget, kRelativeThreshold);
 
     char scratch[kStatusTextSize];
     composeStatus(instance, pass, scratch);
-    publishText(instance, scratch, instance.statusText, instance.statusFront,
-                instance.statusSerial, ParamStatus);
+    publishText(instance, scratch, instance.statusText, instance.statusFront, instance.statusSerial,
+                ParamStatus);
     composePeakStatus(instance, pass, scratch);
     publishText(instance, scratch, instance.peakStatusText, instance.peakStatusFront,
                 instance.peakStatusSerial, ParamTpStatus);

@@ -6,7 +6,9 @@ namespace {
 
 constexpr int kReadAttempts = 8;
 
-int32_t frontIndex(const std::atomic<int32_t>& front) { return front.load() & 1; }
+int32_t frontIndex(const std::atomic<int32_t>& front) {
+    return front.load() & 1;
+}
 
 }  // namespace
 

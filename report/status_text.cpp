@@ -13,7 +13,9 @@ constexpr int32_t kSerialModulus = 1000;
 constexpr float kSerialThreshold = 0.5f;
 constexpr float kNoPeak = -70.0f;
 
-double shown(float v) { return static_cast<double>(v); }
+double shown(float v) {
+    return static_cast<double>(v);
+}
 
 }  // namespace
 
@@ -42,8 +44,7 @@ void composeStatus(const PluginInstance& instance, const PassValues& pass,
     }
 }
 
-void composePeakStatus(const PluginInstance&, const PassValues& pass,
-                       char (&s)[kStatusTextSize]) {
+void composePeakStatus(const PluginInstance&, const PassValues& pass, char (&s)[kStatusTextSize]) {
     if (pass.truePeakDb <= kNoPeak) {
         formatText(s, sizeof s, "True peak --");
     } else if (pass.truePeakDb <= pass.effectiveCeiling) {

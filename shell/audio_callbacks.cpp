@@ -27,10 +27,11 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
     bool blockClosed = false;
     const float pause = instance.plainValues[ParamPause].load();
     // A missing input channel cannot be measured; NaN Pause counts as paused.
-    const bool measuring = pause < kPausedFrom && frames > 0 && inLeft != nullptr &&
-                           inRight != nullptr;
+    const bool measuring =
+        pause < kPausedFrom && frames > 0 && inLeft != nullptr && inRight != nullptr;
     if (measuring) {
-        blockClosed = measureFrames(instance.measurement, instance.truePeak, inLeft, inRight, frames);
+        blockClosed =
+            measureFrames(instance.measurement, instance.truePeak, inLeft, inRight, frames);
     }
 
     passThrough(inLeft, outLeft, frames);
@@ -58,8 +59,10 @@ void process(AEffect* effect, float** inputs, float** outputs, std::int32_t samp
     for (std::int64_t start = 0; start < sampleFrames; start += kAccumulateChunk) {
         const std::int32_t n = static_cast<std::int32_t>(
             (sampleFrames - start < kAccumulateChunk) ? sampleFrames - start : kAccumulateChunk);
-        const float* inLeft = (inputs != nullptr && inputs[0] != nullptr) ? inputs[0] + start : nullptr;
-        const float* inRight = (inputs != nullptr && inputs[1] != nullptr) ? inputs[1] + start : nullptr;
+        const float* inLeft =
+            (inputs != nullptr && inputs[0] != nullptr) ? inputs[0] + start : nullptr;
+        const float* inRight =
+            (inputs != nullptr && inputs[1] != nullptr) ? inputs[1] + start : nullptr;
         // Without input the chunk still runs (reset, publishing) and adds silence.
         if (inLeft == nullptr) std::memset(scratchLeft, 0, sizeof scratchLeft);
         if (inRight == nullptr) std::memset(scratchRight, 0, sizeof scratchRight);

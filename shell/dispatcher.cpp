@@ -56,7 +56,8 @@ VstIntPtr dispatcher(AEffect* effect, std::int32_t opcode, std::int32_t index, V
             return instance->platformIndex.load(std::memory_order_relaxed);
         case effGetProgramName:
             if (text != nullptr) {
-                const std::int32_t current = instance->platformIndex.load(std::memory_order_relaxed);
+                const std::int32_t current =
+                    instance->platformIndex.load(std::memory_order_relaxed);
                 copyHostText(text, platformPresets[current].name, kHostValueSize);
             }
             return 0;

@@ -65,7 +65,8 @@ PluginInstance* createInstance(audioMasterCallback hostCallback) {
     std::strcpy(instance->shownStatus, "Measuring...");
     std::strcpy(instance->shownPeakStatus, "True peak --");
 
-    for (int32_t i = 0; i < kParamCount; ++i) storePlainValue(*instance, i, paramTable[i].defaultValue);
+    for (int32_t i = 0; i < kParamCount; ++i)
+        storePlainValue(*instance, i, paramTable[i].defaultValue);
 
     setSampleRate(*instance, kCreationRate);
     instance->hostCallback = hostCallback;

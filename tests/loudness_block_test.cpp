@@ -69,8 +69,8 @@ TEST(BlockLoudness, HistogramBinEdges) {
     const struct {
         double lufs;
         int32_t bin;
-    } cases[] = {{-70.0, 0}, {-69.9, 0}, {-23.0, 470}, {9.9, 799}, {42.0, 799},
-                 {std::numeric_limits<double>::infinity(), 799}};
+    } cases[] = {{-70.0, 0}, {-69.9, 0},  {-23.0, 470},
+                 {9.9, 799}, {42.0, 799}, {std::numeric_limits<double>::infinity(), 799}};
     for (const auto& c : cases) EXPECT_EQ(orlavex::histogramBin(c.lufs), c.bin) << c.lufs;
 }
 

@@ -13,7 +13,8 @@
 namespace loudnesstest {
 
 struct Meter {
-    std::unique_ptr<orlavex::MeasurementState> state = std::make_unique<orlavex::MeasurementState>();
+    std::unique_ptr<orlavex::MeasurementState> state =
+        std::make_unique<orlavex::MeasurementState>();
     std::unique_ptr<orlavex::TruePeakState> peak = std::make_unique<orlavex::TruePeakState>();
     explicit Meter(float rate = 48000.0f) {
         orlavex::setMeasurementRate(*state, rate);
@@ -27,7 +28,9 @@ struct Meter {
 };
 
 // Mean-square power whose loudness is `lufs`.
-inline double powerOf(double lufs) { return std::pow(10.0, (lufs + 0.691) / 10.0); }
+inline double powerOf(double lufs) {
+    return std::pow(10.0, (lufs + 0.691) / 10.0);
+}
 
 // Closes one block of the given loudness directly (one frame of that power).
 inline void closeBlockAt(orlavex::MeasurementState& s, double lufs) {
@@ -40,8 +43,8 @@ inline std::vector<float> sine(double frequency, double amplitude, double rate, 
     const std::size_t n = static_cast<std::size_t>(std::llround(rate * seconds));
     std::vector<float> out(n);
     for (std::size_t i = 0; i < n; ++i) {
-        out[i] = static_cast<float>(amplitude * std::sin(6.283185307179586 * frequency *
-                                                         static_cast<double>(i) / rate));
+        out[i] = static_cast<float>(
+            amplitude * std::sin(6.283185307179586 * frequency * static_cast<double>(i) / rate));
     }
     return out;
 }

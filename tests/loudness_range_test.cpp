@@ -1,9 +1,10 @@
+#include "loudness/loudness_range.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 
 #include "loudness/block_loudness.h"
-#include "loudness/loudness_range.h"
 #include "loudness_fixture.h"
 
 namespace {
@@ -31,8 +32,17 @@ TEST(LoudnessRange, HistogramCases) {
           {-16, 1}, {-15, 1}, {-14, 1}, {-13, 1}, {-12, 1}, {-11, 1}},
          17.0},
         {"-30..-20 one each",
-         {{-30, 1}, {-29, 1}, {-28, 1}, {-27, 1}, {-26, 1}, {-25, 1}, {-24, 1}, {-23, 1},
-          {-22, 1}, {-21, 1}, {-20, 1}},
+         {{-30, 1},
+          {-29, 1},
+          {-28, 1},
+          {-27, 1},
+          {-26, 1},
+          {-25, 1},
+          {-24, 1},
+          {-23, 1},
+          {-22, 1},
+          {-21, 1},
+          {-20, 1}},
          8.0},
         // The gate (about -39.96) lies inside the bin of the 90 values, which
         // is therefore left out wholly.
@@ -63,7 +73,8 @@ TEST(LoudnessRange, Tech3342Cases) {
     for (const Tech3342Case& c : cases) {
         loudnesstest::Meter m(48000.0f);
         for (const auto& [dbfs, seconds] : c.segments) {
-            const auto tone = loudnesstest::sine(1000.0, std::pow(10.0, dbfs / 20.0), 48000.0, seconds);
+            const auto tone =
+                loudnesstest::sine(1000.0, std::pow(10.0, dbfs / 20.0), 48000.0, seconds);
             m.feed(tone, tone);
         }
         EXPECT_NEAR(m.state->loudnessRange, c.expectedLu, 1.0);

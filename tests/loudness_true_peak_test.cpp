@@ -11,7 +11,7 @@ TEST(TruePeak, FactorSwitchesAtTheRateLimits) {
     const struct {
         float rate;
         int32_t factor;
-    } cases[] = {{44100, 4}, {48000, 4}, {87999, 4}, {88000, 2}, {88200, 2},
+    } cases[] = {{44100, 4}, {48000, 4},  {87999, 4},  {88000, 2},  {88200, 2},
                  {96000, 2}, {175999, 2}, {176000, 1}, {176400, 1}, {192000, 1}};
     for (const auto& c : cases) {
         orlavex::TruePeakState s{};
@@ -59,8 +59,8 @@ TEST(TruePeak, ImpulseAndQuarterRateSine) {
         loudnesstest::Meter m(c.rate);
         std::vector<float> x(4000);
         for (std::size_t i = 0; i < x.size(); ++i) {
-            x[i] = static_cast<float>(std::sin(1.5707963267948966 * static_cast<double>(i) +
-                                               0.7853981633974483));
+            x[i] = static_cast<float>(
+                std::sin(1.5707963267948966 * static_cast<double>(i) + 0.7853981633974483));
         }
         m.feed(x, x);
         EXPECT_NEAR(m.peak->truePeakMax, c.expected, 2e-3) << c.rate;

@@ -74,7 +74,7 @@ TEST(Audio, ResetHandshake) {
     host.feed(tone, tone);
     EXPECT_NE(host.display(9), "-inf");
     host.set(5, 1.0f);
-    host.set(5, 1.0f);  // merges into one reset
+    host.set(5, 1.0f);                   // merges into one reset
     EXPECT_NE(host.display(9), "-inf");  // carried out by the audio thread
     host.emptyCallback();
     EXPECT_EQ(host.display(9), "-inf");

@@ -9,7 +9,9 @@ using testhost::Instance;
 
 namespace {
 
-float plainLoudness(Instance& host, int index) { return host.plain(index, -70.0f, 5.0f); }
+float plainLoudness(Instance& host, int index) {
+    return host.plain(index, -70.0f, 5.0f);
+}
 
 TEST(PluginLoudness, SineThroughTheHost) {
     for (float rate : {44100.0f, 48000.0f}) {
@@ -37,8 +39,13 @@ TEST(PluginLoudness, NonFiniteSampleDoesNotSilenceTheMeter) {
 }
 
 TEST(PluginLoudness, RejectedSampleRatesChangeNothing) {
-    const float rejected[] = {1000.0f, 0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(),
-                              std::numeric_limits<float>::infinity(), 1.0e7f * 1.01f, 3.0e38f};
+    const float rejected[] = {1000.0f,
+                              0.0f,
+                              -48000.0f,
+                              std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(),
+                              1.0e7f * 1.01f,
+                              3.0e38f};
     for (float rate : rejected) {
         Instance host;
         const auto tone = testhost::sine(997.0, 0.1, 44100.0, 1.0);

@@ -55,8 +55,12 @@ VstIntPtr Instance::dispatch(std::int32_t opcode, std::int32_t index, VstIntPtr 
     return result;
 }
 
-void Instance::set(std::int32_t index, float value) { effect_->setParameter(effect_, index, value); }
-float Instance::get(std::int32_t index) { return effect_->getParameter(effect_, index); }
+void Instance::set(std::int32_t index, float value) {
+    effect_->setParameter(effect_, index, value);
+}
+float Instance::get(std::int32_t index) {
+    return effect_->getParameter(effect_, index);
+}
 
 std::string Instance::display(std::int32_t index) {
     char buffer[64] = {};
@@ -73,7 +77,9 @@ std::string Instance::label(std::int32_t index) {
     dispatch(effGetParamLabel, index, 0, buffer);
     return buffer;
 }
-void Instance::setSampleRate(float rate) { dispatch(effSetSampleRate, 0, 0, nullptr, rate); }
+void Instance::setSampleRate(float rate) {
+    dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+}
 
 void Instance::processReplacing(float* inL, float* inR, float* outL, float* outR,
                                 std::int32_t frames) {

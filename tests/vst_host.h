@@ -29,7 +29,7 @@ struct HostCall {
 };
 
 class Instance {
-public:
+  public:
     // With `withCallback` false the plug-in is given a null host callback.
     explicit Instance(bool withCallback = true);
     ~Instance();
@@ -50,8 +50,7 @@ public:
     // processReplacing on separate output buffers (or in place when the
     // outputs are the inputs).
     void processReplacing(float* inL, float* inR, float* outL, float* outR, std::int32_t frames);
-    void processAccumulating(float* inL, float* inR, float* outL, float* outR,
-                             std::int32_t frames);
+    void processAccumulating(float* inL, float* inR, float* outL, float* outR, std::int32_t frames);
     // Feeds a whole stereo signal through processReplacing in host blocks.
     void feed(const std::vector<float>& left, const std::vector<float>& right,
               std::int32_t blockSize = 512);
@@ -70,7 +69,7 @@ public:
     // parameter's range (exact for outputs).
     float plain(std::int32_t index, float min, float max) { return min + get(index) * (max - min); }
 
-private:
+  private:
     static VstIntPtr hostCallback(AEffect* effect, std::int32_t opcode, std::int32_t index,
                                   VstIntPtr value, void* ptr, float opt);
     AEffect* effect_ = nullptr;

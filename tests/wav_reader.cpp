@@ -20,7 +20,9 @@ std::uint16_t le16(const unsigned char* p) {
 
 }  // namespace
 
-std::string ebuFile(const std::string& name) { return std::string(EBU_TEST_SET_DIR) + "/" + name; }
+std::string ebuFile(const std::string& name) {
+    return std::string(EBU_TEST_SET_DIR) + "/" + name;
+}
 
 WavData readWav(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -61,10 +63,10 @@ WavData readWav(const std::string& path) {
                     } else if (bits == 16) {
                         v = static_cast<float>(static_cast<std::int16_t>(le16(s)) / 32768.0);
                     } else if (bits == 24) {
-                        std::int32_t i = static_cast<std::int32_t>(
-                            (static_cast<std::uint32_t>(s[0]) << 8) |
-                            (static_cast<std::uint32_t>(s[1]) << 16) |
-                            (static_cast<std::uint32_t>(s[2]) << 24));
+                        std::int32_t i =
+                            static_cast<std::int32_t>((static_cast<std::uint32_t>(s[0]) << 8) |
+                                                      (static_cast<std::uint32_t>(s[1]) << 16) |
+                                                      (static_cast<std::uint32_t>(s[2]) << 24));
                         v = static_cast<float>((i >> 8) / 8388608.0);
                     } else if (bits == 32) {
                         v = static_cast<float>(static_cast<std::int32_t>(le32(s)) / 2147483648.0);
