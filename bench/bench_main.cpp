@@ -1,0 +1,69 @@
+// Runs the benchmarks and then checks the two speed goals against the
+// figures just measured:
+// - libebur128 (M, S, I, LRA, true peak) takes at least 8 times as long as
+//   the whole Orlavex callback on the same 10 minutes of stereo audio;
+// - at 48 kHz the per-frame cost at 32-frame host blocks is at most 1.25
+//   times the cost at 512-frame blocks.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "shell/plugin_instance.h"
+
+namespace {
+
+constexpr double kRatioGoal = 8.0;
+constexpr double kSmallBlockGoal = 1.25;
+
+// Console output as usual, and the counters of every run kept by name.
+class GoalReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            for (const auto& [name, counter] : run.counters)
+                counters_[run.benchmark_name() + "#" + name] = counter.value;
+        }
+    }
+    bool find(const std::string& key, double& value) const {
+        const auto it = counters_.find(key);
+        if (it == counters_.end()) return false;
+        value = it->second;
+        return true;
+    }
+
+  private:
+    std::map<std::string, double> counters_;
+};
+
+void printGoal(const char* what, double value, bool met) {
+    std::printf("%-58s %8.2f  %s\n", what, value, met ? "met" : "NOT MET");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::AddCustomContext("orlavex_instance_bytes",
+                                std::to_string(sizeof(orlavex::PluginInstance)));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nInstance size: %zu bytes\n", sizeof(orlavex::PluginInstance));
+    double ratio = 0.0;
+    if (reporter.find("SideBySideEbur128/iterations:1/manual_time#ratio", ratio))
+        printGoal("libebur128 time / Orlavex time (goal >= 8)", ratio, ratio >= kRatioGoal);
+    double small = 0.0;
+    double large = 0.0;
+    if (reporter.find("CallbackBlock/block:32#per_frame", small) &&
+        reporter.find("CallbackBlock/block:512#per_frame", large) && large > 0.0) {
+        printGoal("per-frame cost, 32 / 512-frame blocks (goal <= 1.25)", small / large,
+                  small / large <= kSmallBlockGoal);
+    }
+    return 0;
+}
