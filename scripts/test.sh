@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps
+# Ardour is the real host of the "ardour" test; without it that test is skipped.
+./scripts/install-deps ardour || echo "test.sh: could not install ardour; the Ardour test will be skipped" >&2
 
 jobs=$(nproc)
 for preset in x86_64 i686 asan tsan; do
