@@ -1,0 +1,219 @@
+#include "scan_file.h"
+
+#include <sndfile.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace scan {
+
+namespace {
+
+// Frames decoded per libsndfile call: large reads keep decoding cheap.
+constexpr sf_count_t kReadFrames = 1 << 16;
+// Duration of one gating block (ITU-R BS.1770-4: 100 ms hop of 400 ms blocks).
+constexpr double kBlockSeconds = 0.1;
+// Readings the plug-in shows as "-inf" (its display threshold).
+constexpr float kShownAsMissing = -69.95f;
+// The plug-in ignores other rates, so the tool refuses them.
+constexpr int kLowestRate = 1001;
+constexpr int kHighestRate = 10000000;
+// A measurement is judged from 3 s on (the plug-in's validity rule).
+constexpr float kValidFromSeconds = 3.0f;
+
+std::optional<float> reading(float value) {
+    if (!(value > kShownAsMissing)) return std::nullopt;
+    return value;
+}
+
+struct SndfileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+
+std::string openError(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return "is a directory";
+    return "";
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\n')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+Verdict judge(PluginInstance& meter, int platform, const ScanRequest& request) {
+    const bool custom = platform == kCustomPlatform;
+    if (custom) {
+        // Custom keeps the controls it finds: start from the chosen platform
+        // (or Spotify) and apply the custom target and ceiling on top.
+        const bool overridesOne =
+            (request.target || request.ceiling) && request.platforms.size() == 1;
+        meter.setProgram(overridesOne ? request.basePlatform : 0);
+    }
+    meter.setProgram(platform);
+    if (custom && request.target) meter.setPlain(ParamTarget, *request.target);
+    if (custom && request.ceiling) meter.setPlain(ParamCeiling, *request.ceiling);
+    // A program change does not reset the measurement; one empty callback
+    // publishes the outputs for the new platform.
+    meter.emptyCallback();
+
+    Verdict v;
+    v.platform = platform;
+    v.name = meter.programName(platform);
+    v.target = meter.plain(ParamTarget);
+    v.ceiling = meter.plain(ParamCeiling);
+    const bool valid = meter.plain(ParamTime) >= kValidFromSeconds &&
+                       reading(meter.plain(ParamIntegrated)).has_value();
+    if (valid) v.gainToTarget = meter.plain(ParamGainToTarget);
+    const std::optional<float> peak = reading(meter.plain(ParamTruePeak));
+    v.effectiveCeiling = v.ceiling;
+    if (peak) {
+        const PlainRange r = paramRange(ParamTpHeadroom);
+        v.tpHeadroom = meter.plain(ParamTpHeadroom);
+        if (*v.tpHeadroom > r.min && *v.tpHeadroom < r.max) {
+            v.effectiveCeiling = *peak + *v.tpHeadroom;
+        }
+    }
+    v.tpOver = meter.plain(ParamTpOver) > 0.5f;
+    v.status = meter.display(ParamStatus);
+    v.tpStatus = meter.display(ParamTpStatus);
+    v.onTarget = valid && (v.status == "On target" || v.status == "Not normalized: plays as is");
+    v.pass = v.onTarget && !v.tpOver;
+    return v;
+}
+
+}  // namespace
+
+ScanResult scanFile(const PluginLibrary& library, const std::string& path,
+                    const ScanRequest& request, ScanProgress& progress) {
+    ScanResult result;
+    result.path = path;
+    try {
+        result.error = openError(path);
+        if (!result.error.empty()) return result;
+        SF_INFO info{};
+        std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
+        if (!file) {
+            result.error = trimmed(sf_strerror(nullptr));
+            return result;
+        }
+        if (info.channels < 1 || info.channels > 2) {
+            result.error = std::to_string(info.channels) +
+                           " channels; only mono and stereo files can be measured";
+            return result;
+        }
+        if (info.samplerate < kLowestRate || info.samplerate > kHighestRate) {
+            result.error =
+                "sample rate of " + std::to_string(info.samplerate) + " Hz is not supported";
+            return result;
+        }
+        Readings& readings = result.readings;
+        readings.sampleRate = info.samplerate;
+        readings.channels = info.channels;
+        progress.sampleRate = info.samplerate;
+        progress.framesTotal = info.frames > 0 ? info.frames : 0;
+
+        PluginInstance meter(library);
+        meter.setSampleRate(static_cast<float>(info.samplerate));
+        // With a plot, a second instance is reset at every block so that its
+        // True Peak output is the true peak of that block alone.
+        std::unique_ptr<PluginInstance> probe;
+        if (request.series) {
+            probe = std::make_unique<PluginInstance>(library);
+            probe->setSampleRate(static_cast<float>(info.samplerate));
+        }
+        // The plug-in's block length: the rate times 100 ms, rounded.
+        const std::int64_t blockLength =
+            std::lround(static_cast<double>(info.samplerate) * kBlockSeconds);
+        std::vector<float> blockPeaks;
+
+        const std::size_t channels = static_cast<std::size_t>(info.channels);
+        std::vector<float> interleaved(static_cast<std::size_t>(kReadFrames) * channels);
+        std::vector<float> left(static_cast<std::size_t>(kReadFrames));
+        std::vector<float> right(left.size());
+        std::int64_t position = 0;
+        for (;;) {
+            const sf_count_t got = sf_readf_float(file.get(), interleaved.data(), kReadFrames);
+            if (got <= 0) break;
+            const std::size_t n = static_cast<std::size_t>(got);
+            if (channels == 2) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    left[i] = interleaved[2 * i];
+                    right[i] = interleaved[2 * i + 1];
+                }
+            } else {
+                std::memcpy(left.data(), interleaved.data(), n * sizeof(float));
+                if (request.mono == MonoMode::Dual) {
+                    std::memcpy(right.data(), interleaved.data(), n * sizeof(float));
+                } else {
+                    std::memset(right.data(), 0, n * sizeof(float));
+                }
+            }
+            if (!request.series) {
+                meter.process(left.data(), right.data(), static_cast<std::int32_t>(n));
+            } else {
+                // Callbacks end on block boundaries, so every 100 ms the
+                // outputs show the loudness up to exactly that block.
+                std::size_t done = 0;
+                while (done < n) {
+                    const std::int64_t intoBlock = position % blockLength;
+                    const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(
+                        blockLength - intoBlock, static_cast<std::int64_t>(n - done)));
+                    if (intoBlock == 0) probe->setPlain(ParamReset, 1.0f);
+                    meter.process(left.data() + done, right.data() + done,
+                                  static_cast<std::int32_t>(chunk));
+                    probe->process(left.data() + done, right.data() + done,
+                                   static_cast<std::int32_t>(chunk));
+                    done += chunk;
+                    position += static_cast<std::int64_t>(chunk);
+                    if (position % blockLength == 0) {
+                        result.series.momentary.push_back(reading(meter.plain(ParamMomentary)));
+                        result.series.shortTerm.push_back(reading(meter.plain(ParamShortTerm)));
+                        blockPeaks.push_back(probe->plain(ParamTruePeak));
+                    }
+                }
+                position -= static_cast<std::int64_t>(n);
+            }
+            position += static_cast<std::int64_t>(n);
+            progress.framesDone = position;
+        }
+        if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
+            result.error = "decoding failed: " + trimmed(sf_strerror(file.get()));
+            return result;
+        }
+        readings.frames = position;
+        readings.duration = static_cast<double>(position) / info.samplerate;
+
+        for (const int platform : request.platforms) {
+            result.verdicts.push_back(judge(meter, platform, request));
+        }
+        // The readings do not depend on the platform; read them after the
+        // publishing pass, which also covers the frames after the last block.
+        readings.integrated = reading(meter.plain(ParamIntegrated));
+        readings.truePeak = reading(meter.plain(ParamTruePeak));
+        readings.momentaryMax = reading(meter.plain(ParamMomentaryMax));
+        readings.shortTermMax = reading(meter.plain(ParamShortTermMax));
+        if (readings.shortTermMax) readings.range = meter.plain(ParamRange);
+
+        if (request.series && !result.verdicts.empty()) {
+            const float ceiling = result.verdicts.front().effectiveCeiling;
+            for (std::size_t b = 0; b < blockPeaks.size(); ++b) {
+                if (blockPeaks[b] > kShownAsMissing && blockPeaks[b] > ceiling) {
+                    result.series.overs.push_back(static_cast<double>(b) * kBlockSeconds);
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        result.error = e.what();
+    }
+    return result;
+}
+
+}  // namespace scan

@@ -1,0 +1,252 @@
+// orlavex-scan: measures audio files through the Orlavex plug-in, loaded as a
+// VST 2 host loads it, and says what delivery platforms would do with them.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "json_report.h"
+#include "plugin_host.h"
+#include "scan_file.h"
+#include "scan_options.h"
+#include "svg_plot.h"
+#include "text_report.h"
+
+namespace {
+
+using namespace scan;
+
+constexpr int kExitOk = 0;
+constexpr int kExitCheckFailed = 1;
+constexpr int kExitTrouble = 2;
+// Files longer than this get a progress bar (on a terminal).
+constexpr double kProgressFromSeconds = 5.0;
+constexpr auto kProgressPeriod = std::chrono::milliseconds(100);
+constexpr int kBarWidth = 30;
+
+std::string findPlugin(const std::string& chosen) {
+    if (!chosen.empty()) return chosen;
+    std::vector<std::filesystem::path> candidates;
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        candidates.push_back(self.parent_path() / "orlavex.so");
+        candidates.push_back(self.parent_path() / ".." / "lib" / "vst" / "orlavex.so");
+    }
+    candidates.emplace_back(ORLAVEX_BUILD_PLUGIN);
+    std::string looked;
+    for (const auto& candidate : candidates) {
+        if (std::filesystem::exists(candidate, error)) return candidate.string();
+        looked += (looked.empty() ? "" : ", ") + candidate.string();
+    }
+    throw std::runtime_error("cannot find orlavex.so (looked for " + looked +
+                             "); name it with --plugin PATH");
+}
+
+std::vector<std::string> platformNames(const PluginLibrary& library) {
+    PluginInstance instance(library);
+    std::vector<std::string> names;
+    for (int i = 0; i < kPlatformCount; ++i) names.push_back(instance.programName(i));
+    return names;
+}
+
+struct Job {
+    ScanProgress progress;
+    std::atomic<bool> started{false};
+    bool done = false;  // guarded by the board's mutex
+    ScanResult result;
+};
+
+// Draws one line of progress over all files that are being scanned.
+void drawProgress(const std::vector<std::unique_ptr<Job>>& jobs, std::size_t finished) {
+    std::int64_t total = 0, done = 0;
+    bool longFile = false;
+    std::string name;
+    for (const auto& job : jobs) {
+        if (!job->started) continue;
+        const std::int64_t frames = job->progress.framesTotal;
+        const int rate = job->progress.sampleRate;
+        total += frames;
+        done += std::min(job->progress.framesDone.load(), frames);
+        if (rate > 0 && static_cast<double>(frames) / rate > kProgressFromSeconds) longFile = true;
+        if (name.empty() && job->progress.framesDone < frames) name = job->result.path;
+    }
+    if (!longFile || total <= 0) return;
+    const double fraction = static_cast<double>(done) / static_cast<double>(total);
+    const int filled = static_cast<int>(fraction * kBarWidth);
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.resize(kBarWidth, '.');
+    std::fprintf(stderr, "\r\033[K[%s] %3d%%  %zu/%zu  %s", bar.c_str(),
+                 static_cast<int>(fraction * 100.0), finished, jobs.size(), name.c_str());
+    std::fflush(stderr);
+}
+
+void clearProgress() {
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+}
+
+int run(int argc, char** argv) {
+    ScanOptions options;
+    try {
+        options = parseOptions(argc, argv);
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "orlavex-scan: %s\nTry 'orlavex-scan --help' for more information.\n",
+                     e.what());
+        return kExitTrouble;
+    }
+    if (options.help) {
+        std::fputs(usageText(), stdout);
+        return kExitOk;
+    }
+    if (options.version) {
+        std::printf("orlavex-scan %s\n", ORLAVEX_VERSION);
+        return kExitOk;
+    }
+
+    std::unique_ptr<PluginLibrary> library;
+    ScanRequest request;
+    try {
+        library = std::make_unique<PluginLibrary>(findPlugin(options.pluginPath));
+        const std::vector<std::string> names = platformNames(*library);
+        if (options.platform == "list") {
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                std::printf("%2zu  %-20s %s\n", i, names[i].c_str(),
+                            platformSlug(names[i]).c_str());
+            }
+            return kExitOk;
+        }
+        request.platforms = resolvePlatforms(options.platform, names);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orlavex-scan: %s\n", e.what());
+        return kExitTrouble;
+    }
+    if (options.files.empty()) {
+        std::fprintf(stderr,
+                     "orlavex-scan: no input file\n"
+                     "Try 'orlavex-scan --help' for more information.\n");
+        return kExitTrouble;
+    }
+    request.target = options.target;
+    request.ceiling = options.ceiling;
+    if (options.target && (*options.target < -30.0f || *options.target > -5.0f)) {
+        std::fprintf(stderr, "orlavex-scan: --target: %g is outside -30 to -5 LUFS\n",
+                     *options.target);
+        return kExitTrouble;
+    }
+    if (options.ceiling && (*options.ceiling < -6.0f || *options.ceiling > 0.0f)) {
+        std::fprintf(stderr, "orlavex-scan: --ceiling: %g is outside -6 to 0 dBTP\n",
+                     *options.ceiling);
+        return kExitTrouble;
+    }
+    // A custom target or ceiling is judged as the Custom platform, starting
+    // from the chosen platform's values.
+    if ((options.target || options.ceiling) && request.platforms.size() == 1) {
+        request.basePlatform = request.platforms.front();
+        request.platforms = {kCustomPlatform};
+    }
+    request.mono = options.mono;
+    request.series = !options.plotPath.empty();
+
+    std::vector<std::unique_ptr<Job>> jobs;
+    for (const std::string& path : options.files) {
+        jobs.push_back(std::make_unique<Job>());
+        jobs.back()->result.path = path;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (;;) {
+            const std::size_t index = next++;
+            if (index >= jobs.size()) return;
+            Job& job = *jobs[index];
+            job.started = true;
+            ScanResult result = scanFile(*library, job.result.path, request, job.progress);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                job.result = std::move(result);
+                job.done = true;
+            }
+            changed.notify_all();
+        }
+    };
+    const std::size_t threads = std::min(static_cast<std::size_t>(options.jobs), jobs.size());
+    std::vector<std::thread> pool;
+    for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
+
+    const bool showProgress = isatty(STDERR_FILENO) == 1;
+    int status = kExitOk;
+    bool progressShown = false;
+    std::size_t printed = 0;
+    while (printed < jobs.size()) {
+        std::vector<Job*> ready;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait_for(lock, kProgressPeriod, [&] { return jobs[printed]->done; });
+            while (printed < jobs.size() && jobs[printed]->done)
+                ready.push_back(jobs[printed++].get());
+        }
+        if (!ready.empty() && progressShown) {
+            clearProgress();
+            progressShown = false;
+        }
+        for (Job* job : ready) {
+            const ScanResult& result = job->result;
+            if (!result.error.empty()) {
+                std::fprintf(stderr, "orlavex-scan: %s: %s\n", result.path.c_str(),
+                             result.error.c_str());
+                status = kExitTrouble;
+                continue;
+            }
+            if (options.json) {
+                std::fputs(jsonReport(result).c_str(), stdout);
+            } else {
+                if (job != jobs.front().get()) std::fputs("\n", stdout);
+                std::fputs(textReport(result, options.check).c_str(), stdout);
+            }
+            std::fflush(stdout);
+            if (options.check && status == kExitOk) {
+                for (const Verdict& v : result.verdicts) {
+                    if (!v.pass) status = kExitCheckFailed;
+                }
+            }
+            if (request.series) {
+                const std::size_t position = static_cast<std::size_t>(
+                    std::find_if(jobs.begin(), jobs.end(),
+                                 [job](const auto& j) { return j.get() == job; }) -
+                    jobs.begin());
+                const std::string plot = plotPathFor(options.plotPath, position, jobs.size());
+                std::ofstream out(plot);
+                out << svgPlot(result);
+                out.close();
+                if (!out) {
+                    std::fprintf(stderr, "orlavex-scan: %s: cannot write the plot\n", plot.c_str());
+                    status = kExitTrouble;
+                }
+            }
+        }
+        if (showProgress && printed < jobs.size()) {
+            drawProgress(jobs, printed);
+            progressShown = true;
+        }
+    }
+    if (progressShown) clearProgress();
+    for (std::thread& t : pool) t.join();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return run(argc, argv);
+}

@@ -1,0 +1,196 @@
+#include "scan_options.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace scan {
+
+namespace {
+
+constexpr int kMaxJobs = 256;
+
+float parseNumber(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value)) {
+        throw std::invalid_argument(option + ": not a number: '" + text + "'");
+    }
+    return value;
+}
+
+int parseJobs(const std::string& text) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 1 || value > kMaxJobs) {
+        throw std::invalid_argument("-j: expected a number of jobs from 1 to 256, got '" + text +
+                                    "'");
+    }
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "Usage: orlavex-scan [OPTION]... FILE...\n"
+           "Measure the loudness of audio files with the Orlavex plug-in and say what\n"
+           "a delivery platform would do with them.\n"
+           "\n"
+           "  -p, --platform NAME   judge against platform NAME (default Spotify);\n"
+           "                        'all' for every platform, 'list' to list them\n"
+           "  -t, --target LUFS     judge against a custom loudness target\n"
+           "  -c, --ceiling DBTP    judge against a custom true-peak ceiling\n"
+           "      --json            one JSON object per file and line\n"
+           "      --check           exit with status 1 when a file is off target beyond\n"
+           "                        the platform's tolerance or over its ceiling\n"
+           "      --plot FILE.svg   draw momentary and short-term loudness over time\n"
+           "                        (several input files: FILE-1.svg, FILE-2.svg, ...)\n"
+           "  -j, --jobs N          scan N files in parallel (default 1)\n"
+           "      --mono dual|left  measure mono files as dual mono (default) or on\n"
+           "                        the left channel only\n"
+           "      --plugin PATH     load this orlavex.so instead of the one found next\n"
+           "                        to the tool or in its build tree\n"
+           "  -h, --help            show this help and exit\n"
+           "  -V, --version         show the version and exit\n"
+           "\n"
+           "Files are decoded with libsndfile (WAV, FLAC, AIFF, Ogg, ...); mono and\n"
+           "stereo files can be measured.\n"
+           "\n"
+           "Exit status: 0 if all files were scanned (and, with --check, passed),\n"
+           "1 if --check found a file off target or over the ceiling, 2 if a file could\n"
+           "not be scanned or the command line is wrong.\n";
+}
+
+ScanOptions parseOptions(int argc, char** argv) {
+    ScanOptions options;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            options.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // "--name=value" and "-jN" forms carry the value in the argument.
+        std::string name = arg;
+        std::optional<std::string> inlineValue;
+        if (arg.rfind("--", 0) == 0) {
+            const std::size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                inlineValue = arg.substr(eq + 1);
+            }
+        } else if (arg.size() > 2) {
+            name = arg.substr(0, 2);
+            inlineValue = arg.substr(2);
+        }
+        auto value = [&]() -> std::string {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= argc) throw std::invalid_argument(name + ": missing value");
+            return argv[++i];
+        };
+        auto noValue = [&] {
+            if (inlineValue) throw std::invalid_argument(name + ": takes no value");
+        };
+        if (name == "-p" || name == "--platform") {
+            options.platform = value();
+        } else if (name == "-t" || name == "--target") {
+            options.target = parseNumber(name, value());
+        } else if (name == "-c" || name == "--ceiling") {
+            options.ceiling = parseNumber(name, value());
+        } else if (name == "--json") {
+            noValue();
+            options.json = true;
+        } else if (name == "--check") {
+            noValue();
+            options.check = true;
+        } else if (name == "--plot") {
+            options.plotPath = value();
+            if (options.plotPath.empty()) throw std::invalid_argument("--plot: empty file name");
+        } else if (name == "-j" || name == "--jobs") {
+            options.jobs = parseJobs(value());
+        } else if (name == "--mono") {
+            const std::string mode = value();
+            if (mode == "dual") {
+                options.mono = MonoMode::Dual;
+            } else if (mode == "left") {
+                options.mono = MonoMode::Left;
+            } else {
+                throw std::invalid_argument("--mono: expected 'dual' or 'left', got '" + mode +
+                                            "'");
+            }
+        } else if (name == "--plugin") {
+            options.pluginPath = value();
+        } else if (name == "-h" || name == "--help") {
+            noValue();
+            options.help = true;
+        } else if (name == "-V" || name == "--version") {
+            noValue();
+            options.version = true;
+        } else {
+            throw std::invalid_argument("unknown option '" + arg + "'");
+        }
+    }
+    return options;
+}
+
+std::string platformSlug(const std::string& name) {
+    std::string slug;
+    for (const char c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            slug += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!slug.empty() && slug.back() != '-') {
+            slug += '-';
+        }
+    }
+    while (!slug.empty() && slug.back() == '-') slug.pop_back();
+    return slug;
+}
+
+std::vector<int> resolvePlatforms(const std::string& name, const std::vector<std::string>& names) {
+    const int count = static_cast<int>(names.size());
+    if (name == "all") {
+        std::vector<int> all;
+        for (int i = 0; i < count; ++i) all.push_back(i);
+        return all;
+    }
+    char* end = nullptr;
+    const long number = std::strtol(name.c_str(), &end, 10);
+    if (!name.empty() && *end == '\0') {
+        if (number < 0 || number >= count) {
+            throw std::invalid_argument("--platform: no platform number " + name);
+        }
+        return {static_cast<int>(number)};
+    }
+    const std::string wanted = platformSlug(name);
+    std::vector<int> prefixed;
+    for (int i = 0; i < count; ++i) {
+        const std::string slug = platformSlug(names[static_cast<std::size_t>(i)]);
+        if (!wanted.empty() && slug == wanted) return {i};
+        if (!wanted.empty() && slug.rfind(wanted, 0) == 0) prefixed.push_back(i);
+    }
+    if (prefixed.size() == 1) return prefixed;
+    std::string message = "--platform: '" + name + "' ";
+    message += prefixed.empty() ? "names no platform" : "is ambiguous";
+    message += " (try --platform list)";
+    throw std::invalid_argument(message);
+}
+
+std::string plotPathFor(const std::string& plotPath, std::size_t position, std::size_t count) {
+    if (count <= 1) return plotPath;
+    std::string stem = plotPath;
+    std::string extension = ".svg";
+    const std::size_t dot = plotPath.rfind('.');
+    const std::size_t slash = plotPath.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        stem = plotPath.substr(0, dot);
+        extension = plotPath.substr(dot);
+    }
+    return stem + "-" + std::to_string(position + 1) + extension;
+}
+
+}  // namespace scan
