@@ -1,0 +1,205 @@
+// Meter publishing as the host sees it: which outputs are announced when,
+// and the derived outputs (Gain to Target, Meter vs Target, Time, validity).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "vst_host.h"
+
+using testhost::Instance;
+
+namespace {
+
+constexpr std::int32_t kBlock44k = 4410;  // frames of a 100 ms block at 44.1 kHz
+
+std::vector<float> toneAt(double db, std::size_t frames) {
+    auto tone = testhost::sine(997.0, std::pow(10.0, db / 20.0), 44100.0, 1.0 + frames / 44100.0);
+    tone.resize(frames);
+    return tone;
+}
+
+void feedTone(Instance& host, double db, std::size_t frames) {
+    const auto tone = toneAt(db, frames);
+    host.feed(tone, tone);
+}
+
+float targetNorm(float lufs) {
+    return (lufs + 30.0f) / 25.0f;
+}
+float gainToTarget(Instance& host) {
+    return host.plain(15, -40.0f, 40.0f);
+}
+float meterVsTarget(Instance& host) {
+    return host.plain(20, -18.0f, 18.0f);
+}
+float lastHistoryPoint(Instance& host) {
+    return host.plain(80, -12.2f, 12.0f);
+}
+float seconds(Instance& host) {
+    return host.plain(14, 0.0f, 86400.0f);
+}
+
+std::vector<float> allValues(Instance& host) {
+    std::vector<float> values;
+    for (std::int32_t i = 0; i < 81; ++i) values.push_back(host.get(i));
+    return values;
+}
+
+// Outputs in the order a publishing pass writes them; the two status
+// outputs (18, 19) come after Meter vs Target when their text changed.
+std::vector<std::int32_t> outputOrder(bool statusChanged) {
+    std::vector<std::int32_t> order = {7, 8, 9, 10, 12, 13, 11, 14, 15, 16, 17, 20};
+    if (statusChanged) order.push_back(18);
+    for (std::int32_t i = 21; i <= 80; ++i) order.push_back(i);
+    return order;
+}
+
+TEST(Publish, APassWithoutBlockOrChangeDoesNothing) {
+    Instance host;
+    feedTone(host, -20.0, 10 * kBlock44k);  // ends exactly on a block boundary
+    host.clearCalls();
+    const std::vector<float> before = allValues(host);
+    const std::string status = host.display(18);
+    host.emptyCallback();
+    feedTone(host, 0.0, kBlock44k - 1);  // loud, but no block closes
+    EXPECT_TRUE(host.automatedIndices().empty());
+    EXPECT_EQ(allValues(host), before);
+    EXPECT_EQ(host.display(18), status);
+}
+
+TEST(Publish, TheFirstPassAfterAResetAnnouncesEveryOutput) {
+    struct ResetCase {
+        const char* what;
+        bool afterSignal;  // measured first, so the status lines had moved
+        void (*reset)(Instance&);
+    };
+    const ResetCase cases[] = {
+        {"creation", false, [](Instance&) {}},
+        {"Reset", true, [](Instance& h) { h.set(5, 1.0f); }},
+        {"same sample rate", true, [](Instance& h) { h.setSampleRate(44100.0f); }},
+        {"new sample rate", true, [](Instance& h) { h.setSampleRate(48000.0f); }},
+    };
+    for (const ResetCase& c : cases) {
+        Instance host;
+        if (c.afterSignal) feedTone(host, -20.0, 40 * kBlock44k);
+        c.reset(host);
+        host.clearCalls();
+        host.emptyCallback();
+        EXPECT_EQ(host.automatedIndices(), outputOrder(false)) << c.what;
+        EXPECT_EQ(host.display(18), "Measuring...") << c.what;
+        EXPECT_EQ(host.display(19), "True peak --") << c.what;
+        host.clearCalls();
+        host.emptyCallback();
+        EXPECT_TRUE(host.automatedIndices().empty()) << c.what;
+    }
+}
+
+// A reset while paused changes the status line, which is then announced too.
+TEST(Publish, AResetWhilePausedAlsoAnnouncesTheStatus) {
+    Instance host;
+    host.set(6, 1.0f);
+    host.emptyCallback();
+    host.set(5, 1.0f);
+    host.clearCalls();
+    host.emptyCallback();
+    EXPECT_EQ(host.automatedIndices(), outputOrder(true));
+    EXPECT_EQ(host.display(18), "Paused");
+}
+
+TEST(Publish, ATargetChangeRepublishesWithoutABlock) {
+    Instance host;
+    feedTone(host, -20.0, 40 * kBlock44k);
+    EXPECT_NEAR(gainToTarget(host), 6.0f, 0.02f);
+    EXPECT_NEAR(meterVsTarget(host), -6.0f, 0.02f);
+    EXPECT_NEAR(lastHistoryPoint(host), -6.0f, 0.02f);
+    const float time = host.get(14);
+
+    host.set(1, targetNorm(-20.0f));
+    host.clearCalls();
+    host.emptyCallback();
+    EXPECT_NEAR(gainToTarget(host), 0.0f, 0.02f);
+    EXPECT_NEAR(meterVsTarget(host), 0.0f, 0.02f);
+    EXPECT_NEAR(lastHistoryPoint(host), 0.0f, 0.02f);
+    EXPECT_EQ(host.get(14), time);
+    const std::vector<std::int32_t> announced = host.automatedIndices();
+    for (std::int32_t index : {15, 20, 80}) {
+        EXPECT_NE(std::find(announced.begin(), announced.end(), index), announced.end()) << index;
+    }
+}
+
+TEST(Publish, GainToTargetIsLimited) {
+    struct GainCase {
+        double toneDb;
+        float target;
+        float gain;
+    };
+    const GainCase cases[] = {{-9.0, -14.0f, -5.0f}, {-20.0, -14.0f, 6.0f}, {-60.0, -14.0f, 40.0f}};
+    for (const GainCase& c : cases) {
+        Instance host;
+        host.set(1, targetNorm(c.target));
+        feedTone(host, c.toneDb, 35 * kBlock44k);
+        EXPECT_NEAR(gainToTarget(host), c.gain, 0.02f) << c.toneDb;
+    }
+    Instance host;
+    feedTone(host, -60.0, 35 * kBlock44k);
+    EXPECT_EQ(host.get(15), 1.0f);  // exactly the top of the range
+    EXPECT_EQ(host.display(15), "+40.0 dB");
+}
+
+TEST(Publish, TheMeasurementIsValidFromThe30thBlock) {
+    Instance host;
+    feedTone(host, -20.0, 29 * kBlock44k);
+    EXPECT_GT(host.plain(9, -70.0f, 5.0f), -70.0f);
+    EXPECT_EQ(host.get(15), 0.5f);  // Gain to Target 0
+    EXPECT_EQ(host.display(18), "Measuring...");
+    feedTone(host, -20.0, kBlock44k);
+    EXPECT_NEAR(gainToTarget(host), 6.0f, 0.02f);
+    EXPECT_NE(host.display(18), "Measuring...");
+}
+
+// At 1000.5 Hz a block is 100 frames: one block per 100-frame callback.
+TEST(Publish, TimeTicksOncePerSecond) {
+    Instance host;
+    host.setSampleRate(1000.5f);
+    host.emptyCallback();
+    host.clearCalls();
+    std::vector<float> l(100, 0.1f), r(100, 0.1f), ol(100), orr(100);
+    for (std::int32_t block = 1; block <= 35; ++block) {
+        host.processReplacing(l.data(), r.data(), ol.data(), orr.data(), 100);
+        EXPECT_EQ(seconds(host), static_cast<float>(block / 10)) << block;
+    }
+    std::int32_t timeAnnouncements = 0;
+    for (std::int32_t index : host.automatedIndices()) timeAnnouncements += index == 14;
+    EXPECT_EQ(timeAnnouncements, 3);
+}
+
+// Without a host callback the values move exactly as with one.
+TEST(Publish, ANullCallbackChangesValuesAlike) {
+    Instance with(true), without(false);
+    const auto compare = [&](const char* step) {
+        EXPECT_EQ(allValues(with), allValues(without)) << step;
+        for (std::int32_t i = 0; i < 81; ++i) {
+            EXPECT_EQ(with.display(i), without.display(i)) << step << " " << i;
+        }
+    };
+    for (Instance* h : {&with, &without}) h->emptyCallback();
+    compare("first pass");
+    for (Instance* h : {&with, &without}) feedTone(*h, -9.0, 45 * kBlock44k + 300);
+    compare("measured");
+    for (Instance* h : {&with, &without}) {
+        h->set(1, targetNorm(-20.0f));
+        h->emptyCallback();
+    }
+    compare("target moved");
+    for (Instance* h : {&with, &without}) {
+        h->set(5, 1.0f);
+        feedTone(*h, 0.5, 12 * kBlock44k);
+    }
+    compare("after a reset");
+    EXPECT_TRUE(without.calls().empty());
+    EXPECT_FALSE(with.calls().empty());
+}
+
+}  // namespace
