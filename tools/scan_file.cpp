@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
 
@@ -46,6 +48,41 @@ std::string trimmed(std::string text) {
         text.pop_back();
     }
     return text;
+}
+
+// One decoded chunk, split into the two channels the plug-in takes.
+struct Chunk {
+    std::vector<float> interleaved;
+    std::vector<float> left;
+    std::vector<float> right;
+    std::size_t frames = 0;
+};
+
+// Decodes the next chunk; 0 frames at the end of the file (or on an error,
+// which sf_error reports afterwards). A mono file becomes dual mono, or
+// left-only with silence on the right.
+std::size_t decodeChunk(SNDFILE* file, int channelCount, MonoMode mono, Chunk& chunk) {
+    const std::size_t channels = static_cast<std::size_t>(channelCount);
+    chunk.interleaved.resize(static_cast<std::size_t>(kReadFrames) * channels);
+    chunk.left.resize(static_cast<std::size_t>(kReadFrames));
+    chunk.right.resize(static_cast<std::size_t>(kReadFrames));
+    const sf_count_t got = sf_readf_float(file, chunk.interleaved.data(), kReadFrames);
+    chunk.frames = got > 0 ? static_cast<std::size_t>(got) : 0;
+    const float* in = chunk.interleaved.data();
+    if (channels == 2) {
+        for (std::size_t i = 0; i < chunk.frames; ++i) {
+            chunk.left[i] = in[2 * i];
+            chunk.right[i] = in[2 * i + 1];
+        }
+    } else {
+        std::memcpy(chunk.left.data(), in, chunk.frames * sizeof(float));
+        if (mono == MonoMode::Dual) {
+            std::memcpy(chunk.right.data(), in, chunk.frames * sizeof(float));
+        } else {
+            std::memset(chunk.right.data(), 0, chunk.frames * sizeof(float));
+        }
+    }
+    return chunk.frames;
 }
 
 Verdict judge(PluginInstance& meter, int platform, const ScanRequest& request) {
@@ -134,30 +171,21 @@ ScanResult scanFile(const PluginLibrary& library, const std::string& path,
             std::lround(static_cast<double>(info.samplerate) * kBlockSeconds);
         std::vector<float> blockPeaks;
 
-        const std::size_t channels = static_cast<std::size_t>(info.channels);
-        std::vector<float> interleaved(static_cast<std::size_t>(kReadFrames) * channels);
-        std::vector<float> left(static_cast<std::size_t>(kReadFrames));
-        std::vector<float> right(left.size());
+        // Decoding runs one chunk ahead on another thread while the plug-in
+        // measures the current chunk.
+        Chunk current, ahead;
+        current.frames = decodeChunk(file.get(), info.channels, request.mono, current);
         std::int64_t position = 0;
-        for (;;) {
-            const sf_count_t got = sf_readf_float(file.get(), interleaved.data(), kReadFrames);
-            if (got <= 0) break;
-            const std::size_t n = static_cast<std::size_t>(got);
-            if (channels == 2) {
-                for (std::size_t i = 0; i < n; ++i) {
-                    left[i] = interleaved[2 * i];
-                    right[i] = interleaved[2 * i + 1];
-                }
-            } else {
-                std::memcpy(left.data(), interleaved.data(), n * sizeof(float));
-                if (request.mono == MonoMode::Dual) {
-                    std::memcpy(right.data(), interleaved.data(), n * sizeof(float));
-                } else {
-                    std::memset(right.data(), 0, n * sizeof(float));
-                }
-            }
+        while (current.frames > 0) {
+            std::future<std::size_t> decoding =
+                std::async(std::launch::async, decodeChunk, file.get(), info.channels, request.mono,
+                           std::ref(ahead));
+            const std::size_t n = current.frames;
+            float* left = current.left.data();
+            float* right = current.right.data();
             if (!request.series) {
-                meter.process(left.data(), right.data(), static_cast<std::int32_t>(n));
+                meter.process(left, right, static_cast<std::int32_t>(n));
+                position += static_cast<std::int64_t>(n);
             } else {
                 // Callbacks end on block boundaries, so every 100 ms the
                 // outputs show the loudness up to exactly that block.
@@ -167,10 +195,8 @@ ScanResult scanFile(const PluginLibrary& library, const std::string& path,
                     const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(
                         blockLength - intoBlock, static_cast<std::int64_t>(n - done)));
                     if (intoBlock == 0) probe->setPlain(ParamReset, 1.0f);
-                    meter.process(left.data() + done, right.data() + done,
-                                  static_cast<std::int32_t>(chunk));
-                    probe->process(left.data() + done, right.data() + done,
-                                   static_cast<std::int32_t>(chunk));
+                    meter.process(left + done, right + done, static_cast<std::int32_t>(chunk));
+                    probe->process(left + done, right + done, static_cast<std::int32_t>(chunk));
                     done += chunk;
                     position += static_cast<std::int64_t>(chunk);
                     if (position % blockLength == 0) {
@@ -179,10 +205,10 @@ ScanResult scanFile(const PluginLibrary& library, const std::string& path,
                         blockPeaks.push_back(probe->plain(ParamTruePeak));
                     }
                 }
-                position -= static_cast<std::int64_t>(n);
             }
-            position += static_cast<std::int64_t>(n);
             progress.framesDone = position;
+            decoding.get();
+            std::swap(current, ahead);
         }
         if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
             result.error = "decoding failed: " + trimmed(sf_strerror(file.get()));
