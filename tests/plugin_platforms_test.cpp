@@ -1,0 +1,128 @@
+// The 17 platform presets as a host sees them: as programs and as the items
+// of the Platform parameter, with the Target and TP Ceiling they bring.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "vst_host.h"
+
+using testhost::Instance;
+
+namespace {
+
+struct Preset {
+    const char* name;
+    float target;   // LUFS
+    float ceiling;  // dBTP
+    const char* targetText;
+    const char* ceilingText;
+};
+
+constexpr Preset kPresets[17] = {
+    {"Spotify", -14.0f, -1.0f, "-14.0", "-1.0"},
+    {"Spotify Loud", -11.0f, -1.0f, "-11.0", "-1.0"},
+    {"Spotify Quiet", -19.0f, -1.0f, "-19.0", "-1.0"},
+    {"Apple Music", -16.0f, -1.0f, "-16.0", "-1.0"},
+    {"YouTube / YT Music", -14.0f, -1.0f, "-14.0", "-1.0"},
+    {"Amazon Music", -14.0f, -2.0f, "-14.0", "-2.0"},
+    {"Tidal", -14.0f, -1.0f, "-14.0", "-1.0"},
+    {"Tidal Audiophile", -18.0f, -1.0f, "-18.0", "-1.0"},
+    {"Deezer", -15.0f, -1.0f, "-15.0", "-1.0"},
+    {"SoundCloud", -14.0f, -1.0f, "-14.0", "-1.0"},
+    {"TikTok / IG Reels", -10.5f, -1.0f, "-10.5", "-1.0"},
+    {"Apple Podcasts", -16.0f, -1.0f, "-16.0", "-1.0"},
+    {"Spotify Podcasts", -14.0f, -1.0f, "-14.0", "-1.0"},
+    {"Broadcast EBU R128", -23.0f, -1.0f, "-23.0", "-1.0"},
+    {"US TV ATSC A/85", -24.0f, -2.0f, "-24.0", "-2.0"},
+    {"CD / Club Master", -9.0f, -0.3f, "-9.0", "-0.3"},
+    // Custom applies nothing: the user's Target -20 and TP Ceiling -4.5 stay.
+    {"Custom", -20.0f, -4.5f, "-20.0", "-4.5"},
+};
+
+// Each platform, chosen as a program and as an item of parameter 0, gives the
+// same platform, name, Target and TP Ceiling.
+TEST(Platforms, EveryPresetAsProgramAndAsListItem) {
+    for (std::int32_t k = 0; k < 17; ++k) {
+        const Preset& p = kPresets[k];
+        SCOPED_TRACE(p.name);
+        for (const bool asProgram : {true, false}) {
+            Instance host;
+            host.dispatch(effSetProgram, 0, (k + 1) % 17);  // start elsewhere
+            host.set(1, 0.4f);                              // user Target -20
+            host.set(2, 0.25f);                             // user TP Ceiling -4.5
+            if (asProgram) {
+                host.dispatch(effSetProgram, 0, k);
+            } else {
+                host.set(0, static_cast<float>(k) / 16.0f);
+            }
+            EXPECT_EQ(host.dispatch(effGetProgram), k);
+            EXPECT_EQ(host.get(0), static_cast<float>(k) / 16.0f);
+            EXPECT_EQ(host.display(0), p.name);
+            EXPECT_EQ(host.display(1), p.targetText);
+            EXPECT_EQ(host.display(2), p.ceilingText);
+            if (k != 16) {
+                EXPECT_EQ(host.get(1), (p.target + 30.0f) / 25.0f);
+                EXPECT_EQ(host.get(2), (p.ceiling + 6.0f) / 6.0f);
+            }
+            char name[32] = {};
+            host.dispatch(effGetProgramName, 0, 0, name);
+            EXPECT_EQ(std::string(name), p.name);
+        }
+    }
+}
+
+TEST(Platforms, ProgramNamesByIndex) {
+    Instance host;
+    for (std::int32_t k = 0; k < 17; ++k) {
+        char name[32] = {};
+        EXPECT_EQ(host.dispatch(effGetProgramNameIndexed, k, 0, name), 1);
+        EXPECT_EQ(std::string(name), kPresets[k].name);
+    }
+    EXPECT_EQ(host.dispatch(effGetProgramNameIndexed, 16, 0, nullptr), 1);
+    for (const std::int32_t bad : {17, -1}) {
+        char name[32] = {};
+        EXPECT_EQ(host.dispatch(effGetProgramNameIndexed, bad, 0, name), 0);
+        EXPECT_EQ(name[0], '\0');
+    }
+}
+
+// Amazon Music through the host, then the user's own Target and TP Ceiling:
+// choosing the current platform again through parameter 0 keeps them, the
+// program opcode re-applies the preset, Custom keeps them.
+TEST(Platforms, SelectingAgainAndCustom) {
+    Instance host;
+    host.dispatch(effSetProgram, 0, 5);
+    EXPECT_EQ(host.get(0), 0.3125f);
+    EXPECT_EQ(host.get(1), 0.64f);
+    EXPECT_EQ(host.get(2), (-2.0f + 6.0f) / 6.0f);
+    EXPECT_EQ(host.display(0), "Amazon Music");
+    EXPECT_EQ(host.display(1), "-14.0");
+    EXPECT_EQ(host.display(2), "-2.0");
+
+    host.set(1, 0.4f);
+    host.set(2, 0.25f);
+    host.clearCalls();
+    host.set(0, 0.33f);  // still item 5
+    EXPECT_EQ(host.get(0), 0.33f);
+    EXPECT_EQ(host.display(1), "-20.0");
+    EXPECT_EQ(host.display(2), "-4.5");
+    EXPECT_TRUE(host.calls().empty());
+
+    host.dispatch(effSetProgram, 0, 5);
+    EXPECT_EQ(host.get(0), 0.3125f);
+    EXPECT_EQ(host.get(1), 0.64f);
+    EXPECT_EQ(host.display(1), "-14.0");
+    EXPECT_EQ(host.display(2), "-2.0");
+    EXPECT_EQ(host.automatedIndices(), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6}));
+
+    host.set(1, 0.4f);
+    host.dispatch(effSetProgram, 0, 16);
+    EXPECT_EQ(host.display(0), "Custom");
+    EXPECT_EQ(host.get(0), 1.0f);
+    EXPECT_EQ(host.get(1), 0.4f);
+    EXPECT_EQ(host.display(1), "-20.0");
+    EXPECT_EQ(host.display(2), "-2.0");
+}
+
+}  // namespace
