@@ -8,4 +8,4 @@ for preset in x86_64 i686; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
-./build/x86_64/tests/plugin_tests --gtest_filter='PluginLoudness.SineThroughTheHost'
+./build/x86_64/orlavex-scan --platform all examples/example-programme.flac
