@@ -88,6 +88,9 @@ TEST(Publish, TheFirstPassAfterAResetAnnouncesEveryOutput) {
         host.clearCalls();
         host.emptyCallback();
         EXPECT_EQ(host.automatedIndices(), outputOrder(false)) << c.what;
+        for (const testhost::HostCall& call : host.calls()) {
+            EXPECT_EQ(call.opt, host.get(call.index)) << c.what << " " << call.index;
+        }
         EXPECT_EQ(host.display(18), "Measuring...") << c.what;
         EXPECT_EQ(host.display(19), "True peak --") << c.what;
         host.clearCalls();
@@ -127,6 +130,12 @@ TEST(Publish, ATargetChangeRepublishesWithoutABlock) {
     for (std::int32_t index : {15, 20, 80}) {
         EXPECT_NE(std::find(announced.begin(), announced.end(), index), announced.end()) << index;
     }
+
+    // A new TP Ceiling moves the headroom at once as well.
+    const float headroom = host.plain(16, -20.0f, 80.0f);
+    host.set(2, 0.5f);  // -3 dBTP, 2 dB lower than before
+    host.emptyCallback();
+    EXPECT_NEAR(host.plain(16, -20.0f, 80.0f), headroom - 2.0f, 0.01f);
 }
 
 TEST(Publish, GainToTargetIsLimited) {
