@@ -8,7 +8,7 @@ namespace scan {
 
 namespace {
 
-constexpr double kWidth = 1000.0;
+constexpr double kWidth = 1040.0;
 constexpr double kHeight = 520.0;
 constexpr double kLeft = 72.0;
 constexpr double kRight = 780.0;  // the legend sits to the right of the plot
