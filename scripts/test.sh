@@ -14,3 +14,10 @@ for preset in x86_64 i686 asan tsan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+# A bounded fuzzing run of the host surface (clang, libFuzzer, ASan+UBSan).
+echo "=== fuzz ===" >&2
+./fuzz/run.sh 60
+# The 25-hour programme (label "long", left out by the presets; about 90 s).
+echo "=== long ===" >&2
+ctest --test-dir build/x86_64 -L long --output-on-failure
