@@ -24,8 +24,10 @@ constexpr float kShownAsMissing = -69.95f;
 // The plug-in ignores other rates, so the tool refuses them.
 constexpr int kLowestRate = 1001;
 constexpr int kHighestRate = 10000000;
-// A measurement is judged from 3 s on (the plug-in's validity rule).
-constexpr float kValidFromSeconds = 3.0f;
+// A measurement is judged from 3 s on (the plug-in's validity rule). Time
+// is published in whole seconds; half a second absorbs the rounding of its
+// normalized value.
+constexpr float kValidFromSeconds = 2.5f;
 
 std::optional<float> reading(float value) {
     if (!(value > kShownAsMissing)) return std::nullopt;
