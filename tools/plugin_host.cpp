@@ -92,9 +92,10 @@ PluginLibrary::PluginLibrary(const std::string& path) : path_(path) {
     entry_ = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(symbol);
 }
 
-PluginLibrary::~PluginLibrary() {
-    if (handle_ != nullptr) dlclose(handle_);
-}
+// The library stays loaded until the process ends, as in most hosts: the
+// plug-in links its C++ runtime statically, and unloading it would strand
+// that runtime's process-wide allocations.
+PluginLibrary::~PluginLibrary() = default;
 
 AEffect* PluginLibrary::create() const {
     AEffect* effect = entry_(&hostCallback);
