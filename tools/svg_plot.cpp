@@ -105,7 +105,15 @@ std::string svgPlot(const ScanResult& result) {
     }
     const double step = niceStep(duration, 10.0);
     const bool clock = duration >= 120.0;
-    const double timeStep = clock ? std::max(step, 60.0 * std::ceil(step / 60.0)) : step;
+    // On the clock axis, steps that read well as minutes and seconds.
+    double timeStep = step;
+    if (clock) {
+        for (const double s : {10.0, 15.0, 30.0, 60.0, 120.0, 300.0, 600.0, 900.0, 1800.0}) {
+            timeStep = s;
+            if (s >= duration / 10.0) break;
+        }
+        if (timeStep < duration / 10.0) timeStep = 3600.0 * std::ceil(duration / 36000.0);
+    }
     for (double t = 0; t <= duration + 1e-9; t += timeStep) {
         svg += "<line x1=\"" + fmt("%.1f", x(t)) + "\" x2=\"" + fmt("%.1f", x(t)) + "\" y1=\"" +
                fmt("%.1f", kTop) + "\" y2=\"" + fmt("%.1f", kBottom) + "\"/>\n";
