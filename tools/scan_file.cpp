@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -87,6 +88,18 @@ std::size_t decodeChunk(SNDFILE* file, int channelCount, MonoMode mono, Chunk& c
     return chunk.frames;
 }
 
+// A control's plain value. getParameter returns what the host set, before
+// the plug-in snapped it to its steps (-16.3 for a Target taken as -16.5);
+// the display text shows the value in force, to the tenth that both steps
+// need.
+float controlValue(PluginInstance& meter, std::int32_t index) {
+    const std::string text = meter.display(index);
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value)) return meter.plain(index);
+    return value;
+}
+
 Verdict judge(PluginInstance& meter, int platform, const ScanRequest& request) {
     const bool custom = platform == kCustomPlatform;
     if (custom) {
@@ -106,8 +119,8 @@ Verdict judge(PluginInstance& meter, int platform, const ScanRequest& request) {
     Verdict v;
     v.platform = platform;
     v.name = meter.programName(platform);
-    v.target = meter.plain(ParamTarget);
-    v.ceiling = meter.plain(ParamCeiling);
+    v.target = controlValue(meter, ParamTarget);
+    v.ceiling = controlValue(meter, ParamCeiling);
     const bool valid = meter.plain(ParamTime) >= kValidFromSeconds &&
                        reading(meter.plain(ParamIntegrated)).has_value();
     if (valid) v.gainToTarget = meter.plain(ParamGainToTarget);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -148,6 +149,16 @@ int run(int argc, char** argv) {
                      *options.ceiling);
         return kExitTrouble;
     }
+    // The plug-in snaps Target to 0.5 LU and TP Ceiling to 0.1 dB steps.
+    auto noteSnap = [](const char* option, float value, float min, float step, const char* unit) {
+        const float snapped = min + step * std::floor((value - min) / step + 0.5f);
+        if (std::fabs(snapped - value) > 1e-4f) {
+            std::fprintf(stderr, "orlavex-scan: %s %g is taken as %.1f %s (steps of %g)\n", option,
+                         value, snapped, unit, step);
+        }
+    };
+    if (options.target) noteSnap("--target", *options.target, -30.0f, 0.5f, "LUFS");
+    if (options.ceiling) noteSnap("--ceiling", *options.ceiling, -6.0f, 0.1f, "dBTP");
     // A custom target or ceiling is judged as the Custom platform, starting
     // from the chosen platform's values.
     if ((options.target || options.ceiling) && request.platforms.size() == 1) {

@@ -286,6 +286,13 @@ TEST_F(ScanTool, CheckExitsWithOneOffTargetOrOverTheCeiling) {
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
         EXPECT_EQ(run.out.find("[FAIL]") != std::string::npos, c.status == 1) << run.out;
     }
+    // The plug-in takes a target off its 0.5 LU steps as the nearest step,
+    // and judges against that.
+    const ToolRun snapped = scan("--target -20.2 " + file("custom.wav").string());
+    EXPECT_NE(snapped.out.find("Custom (target -20.0 LUFS, ceiling -1.0 dBTP)"), std::string::npos)
+        << snapped.out;
+    EXPECT_NE(snapped.err.find("--target -20.2 is taken as -20.0 LUFS"), std::string::npos)
+        << snapped.err;
     // Several files: one failure fails the run.
     const ToolRun both =
         scan("--check " + file("on-target.wav").string() + " " + file("louder.wav").string());
