@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "k_weighting_pair.h"
+
 namespace orlavex {
 
 namespace {
@@ -44,6 +46,19 @@ void designKWeighting(MeasurementState& state, float sampleRate) {
         state.highPass.a1 = 2.0 * (kk - 1.0) / a0;
         state.highPass.a2 = (1.0 - k / kHighPassQ + kk) / a0;
     }
+}
+
+}  // namespace orlavex
+
+namespace orlavex {
+
+void weighRun(MeasurementState& state, const float* left, const float* right, int32_t frames) {
+    PairWeighting w(state);
+    for (int32_t k = 0; k < frames; ++k) {
+        w.step(measurablePair(
+            _mm_cvtps_pd(_mm_unpacklo_ps(_mm_set_ss(left[k]), _mm_set_ss(right[k])))));
+    }
+    w.store(state);
 }
 
 }  // namespace orlavex

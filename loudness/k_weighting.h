@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "measurement_state.h"
 
@@ -51,5 +52,11 @@ inline void weighFrame(MeasurementState& state, float left, float right) {
     state.blockEnergy = state.blockEnergy + (yL * yL + yR * yR);
     state.blockFill = state.blockFill + 1;
 }
+
+// Weighs `frames` frames exactly as that many weighFrame calls would, with
+// both channels side by side in one SSE2 register: every lane runs the same
+// scalar operations in the same order, so states and energy are identical.
+// Does not close blocks: the caller keeps runs within the current block.
+void weighRun(MeasurementState& state, const float* left, const float* right, int32_t frames);
 
 }  // namespace orlavex

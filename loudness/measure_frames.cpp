@@ -5,17 +5,27 @@
 
 namespace orlavex {
 
+// Frame by frame the order is: weigh, block check, true peak. The true peak
+// shares no state with the K-weighting and the blocks, so the callback's
+// frames are weighed in runs that end at each block boundary (closing the
+// block right there) and the true peak then takes all frames in one run: the
+// same values as frame by frame, with the per-run kernels.
 bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* left,
                    const float* right, int32_t frames) {
     bool blockClosed = false;
-    for (int32_t k = 0; k < frames; ++k) {
-        weighFrame(state, left[k], right[k]);
+    int32_t done = 0;
+    while (done < frames) {
+        int32_t run = state.blockLength - state.blockFill;
+        if (run < 1) run = 1;  // a full block closes after the next frame
+        if (run > frames - done) run = frames - done;
+        weighRun(state, left + done, right + done, run);
         if (state.blockFill >= state.blockLength) {
             completeBlock(state);
             blockClosed = true;
         }
-        updateTruePeak(peak, static_cast<double>(left[k]), static_cast<double>(right[k]));
+        done += run;
     }
+    truePeakRun(peak, left, right, frames);
     return blockClosed;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "true_peak_kernels.h"
+
 namespace orlavex {
 
 namespace {
@@ -81,6 +83,10 @@ void updateTruePeak(TruePeakState& state, double left, double right) {
             if (magnitude > state.truePeakMax) state.truePeakMax = magnitude;
         }
     }
+}
+
+void truePeakRun(TruePeakState& state, const float* left, const float* right, int32_t frames) {
+    truePeakRunKernels(state, left, right, frames);
 }
 
 }  // namespace orlavex

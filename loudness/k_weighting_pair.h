@@ -1,0 +1,104 @@
+// The K-weighting step of weighFrame for both channels at once: lane 0 is
+// the left channel, lane 1 the right. Each lane performs exactly the scalar
+// operations of weighFrame in the same order (no fused multiply-add), so
+// states and energy come out bit-identical. SSE2, which both builds have.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "k_weighting.h"
+#include "measurement_state.h"
+
+#if !defined(__SSE2__)
+#error "the K-weighting kernel needs SSE2 (x86-64, or -msse2 on 32-bit x86)"
+#endif
+#include <emmintrin.h>
+
+namespace orlavex {
+
+inline __m128d absolutePair(__m128d v) {
+    return _mm_andnot_pd(_mm_set1_pd(-0.0), v);
+}
+
+// measurableSample for both lanes: a non-finite sample becomes +0.
+inline __m128d measurablePair(__m128d x) {
+    return _mm_and_pd(x, _mm_cmplt_pd(absolutePair(x), _mm_set1_pd(HUGE_VAL)));
+}
+
+// flushTiny for both lanes: |s| < 1e-30 gives +0; a NaN is kept.
+inline __m128d flushTinyPair(__m128d s) {
+    return _mm_and_pd(s, _mm_cmpnlt_pd(absolutePair(s), _mm_set1_pd(kDenormalFlush)));
+}
+
+struct BiquadPair {
+    __m128d b0, b1, b2, a1, a2;
+    explicit BiquadPair(const BiquadCoefficients& c)
+        : b0(_mm_set1_pd(c.b0)),
+          b1(_mm_set1_pd(c.b1)),
+          b2(_mm_set1_pd(c.b2)),
+          a1(_mm_set1_pd(c.a1)),
+          a2(_mm_set1_pd(c.a2)) {}
+};
+
+// biquadStep on both lanes.
+inline __m128d biquadStepPair(const BiquadPair& c, __m128d x, __m128d& s1, __m128d& s2) {
+    const __m128d y = _mm_add_pd(_mm_mul_pd(c.b0, x), s1);
+    s1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(c.b1, x), _mm_mul_pd(c.a1, y)), s2);
+    s2 = _mm_sub_pd(_mm_mul_pd(c.b2, x), _mm_mul_pd(c.a2, y));
+    return y;
+}
+
+// Filter states, block energy and fill held in registers over a run.
+struct PairWeighting {
+    BiquadPair shelf;
+    BiquadPair highPass;
+    __m128d shelf1, shelf2, high1, high2;
+    __m128d energy;  // lane 0
+    int32_t fill;
+
+    explicit PairWeighting(const MeasurementState& state)
+        : shelf(state.shelf), highPass(state.highPass) {
+        load(state);
+    }
+
+    void load(const MeasurementState& state) {
+        const double* s = state.filterState;
+        shelf1 = _mm_set_pd(s[RightShelfS1], s[LeftShelfS1]);
+        shelf2 = _mm_set_pd(s[RightShelfS2], s[LeftShelfS2]);
+        high1 = _mm_set_pd(s[RightHighPassS1], s[LeftHighPassS1]);
+        high2 = _mm_set_pd(s[RightHighPassS2], s[LeftHighPassS2]);
+        energy = _mm_set_sd(state.blockEnergy);
+        fill = state.blockFill;
+    }
+
+    void store(MeasurementState& state) const {
+        double* s = state.filterState;
+        _mm_storel_pd(&s[LeftShelfS1], shelf1);
+        _mm_storeh_pd(&s[RightShelfS1], shelf1);
+        _mm_storel_pd(&s[LeftShelfS2], shelf2);
+        _mm_storeh_pd(&s[RightShelfS2], shelf2);
+        _mm_storel_pd(&s[LeftHighPassS1], high1);
+        _mm_storeh_pd(&s[RightHighPassS1], high1);
+        _mm_storel_pd(&s[LeftHighPassS2], high2);
+        _mm_storeh_pd(&s[RightHighPassS2], high2);
+        state.blockEnergy = _mm_cvtsd_f64(energy);
+        state.blockFill = fill;
+    }
+
+    // weighFrame on an already measurable pair of samples.
+    void step(__m128d x) {
+        const __m128d shelved = biquadStepPair(shelf, x, shelf1, shelf2);
+        const __m128d y = biquadStepPair(highPass, shelved, high1, high2);
+        shelf1 = flushTinyPair(shelf1);
+        shelf2 = flushTinyPair(shelf2);
+        high1 = flushTinyPair(high1);
+        high2 = flushTinyPair(high2);
+        // blockEnergy + (yL * yL + yR * yR), in that order.
+        const __m128d squares = _mm_mul_pd(y, y);
+        energy = _mm_add_sd(energy, _mm_add_sd(squares, _mm_unpackhi_pd(squares, squares)));
+        fill = fill + 1;
+    }
+};
+
+}  // namespace orlavex

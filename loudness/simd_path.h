@@ -1,0 +1,27 @@
+// Which instruction set the per-frame kernels use. The baseline is SSE2,
+// which every x86-64 CPU has and the 32-bit build requires; the wide path
+// (AVX) is chosen at run time only when the CPU has it, so the plug-in still
+// loads everywhere. Both paths perform the same operations in the same order
+// on every value and give bit-identical readings.
+#pragma once
+
+#include <cstdint>
+
+namespace orlavex {
+
+enum class SimdPath : int32_t {
+    Baseline = 0,  // SSE2
+    Wide = 1,      // AVX, 4 doubles per register
+};
+
+// The widest path this CPU supports (detected once).
+SimdPath supportedSimdPath();
+
+// The path the kernels use now: the supported one unless forced.
+SimdPath activeSimdPath();
+
+// Forces a path (tests compare the two). A path the CPU lacks falls back to
+// the baseline. Call only while no measurement runs.
+void forceSimdPath(SimdPath path);
+
+}  // namespace orlavex

@@ -1,0 +1,213 @@
+// The run kernels (K-weighting of both channels in one register, the true
+// peak with several phases per register, SSE2 or AVX) must give exactly the
+// numbers of the frame-by-frame definition: weighFrame, the block check and
+// updateTruePeak for every frame. A long programme with noise, tones,
+// silence, states decaying through the flush threshold and non-finite
+// samples runs through the frame-by-frame reference, the baseline path and
+// the wide path in callbacks of varying size; every reading after every
+// callback must be bit-identical.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "loudness/k_weighting.h"
+#include "loudness/simd_path.h"
+#include "loudness_fixture.h"
+
+namespace {
+
+using orlavex::SimdPath;
+
+struct Programme {
+    std::vector<float> left;
+    std::vector<float> right;
+    std::vector<int32_t> callbackSizes;
+};
+
+struct Lcg {
+    uint32_t x;
+    uint32_t next() { return x = x * 1664525u + 1013904223u; }
+    // Uniform in [-1, 1).
+    float uniform() { return static_cast<float>(next() >> 8) * (2.0f / 16777216.0f) - 1.0f; }
+};
+
+// One minute: noise at several levels, tones, silence (the states decay
+// through 1e-30 and are flushed), tiny values, clipped full-scale square
+// bursts and scattered NaN and infinite samples.
+Programme makeProgramme(double rate) {
+    const std::size_t frames = static_cast<std::size_t>(60.0 * rate);
+    Programme p;
+    p.left.resize(frames);
+    p.right.resize(frames);
+    Lcg noise{7};
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const int segment = static_cast<int>(t / 5.0) % 6;
+        const double w = 6.283185307179586 * static_cast<double>(i) / rate;
+        float l = 0.0f, r = 0.0f;
+        switch (segment) {
+            case 0:
+                l = 0.5f * noise.uniform(), r = 0.5f * noise.uniform();
+                break;
+            case 1:
+                l = static_cast<float>(0.3 * std::sin(997.0 * w));
+                r = static_cast<float>(0.1 * std::sin(3000.0 * w + 1.0));
+                break;
+            case 2:
+                break;  // silence: filter states decay and get flushed
+            case 3:
+                l = 1e-20f * noise.uniform();
+                // a quarter of the rate: peaks between the samples
+                r = static_cast<float>(0.9 *
+                                       std::sin(1.5707963267948966 * static_cast<double>(i) + 0.3));
+                break;
+            case 4:
+                l = std::sin(50.0 * w) > 0.0 ? 1.0f : -1.0f;
+                r = 0.02f * noise.uniform();
+                break;
+            default:
+                l = 0.05f * noise.uniform();
+                r = static_cast<float>(0.7 * std::sin(10000.0 * w));
+                break;
+        }
+        p.left[i] = l;
+        p.right[i] = r;
+    }
+    for (std::size_t i = 12345; i < frames; i += 987654) {
+        p.left[i] = std::numeric_limits<float>::quiet_NaN();
+        p.right[i + 3] = std::numeric_limits<float>::infinity();
+        p.left[i + 7] = -std::numeric_limits<float>::infinity();
+    }
+    Lcg sizes{11};
+    for (std::size_t done = 0; done < frames;) {
+        const uint32_t pick = sizes.next() >> 16;
+        int32_t n =
+            (pick % 7 == 0) ? static_cast<int32_t>(pick % 8) : static_cast<int32_t>(pick % 2100);
+        if (n > static_cast<int32_t>(frames - done)) n = static_cast<int32_t>(frames - done);
+        p.callbackSizes.push_back(n);
+        done += static_cast<std::size_t>(n);
+    }
+    return p;
+}
+
+struct Reading {
+    double momentary, shortTerm, integrated, loudnessRange, momentaryMax, shortTermMax;
+    double truePeakMax;
+    int32_t blocksTotal;
+};
+
+Reading readingOf(const loudnesstest::Meter& m) {
+    const orlavex::MeasurementState& s = *m.state;
+    return {s.momentary,    s.shortTerm,    s.integrated,        s.loudnessRange,
+            s.momentaryMax, s.shortTermMax, m.peak->truePeakMax, s.blocksTotal};
+}
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The frame-by-frame definition.
+void referenceFrames(loudnesstest::Meter& m, const float* l, const float* r, int32_t n) {
+    for (int32_t k = 0; k < n; ++k) {
+        orlavex::weighFrame(*m.state, l[k], r[k]);
+        if (m.state->blockFill >= m.state->blockLength) orlavex::completeBlock(*m.state);
+        orlavex::updateTruePeak(*m.peak, static_cast<double>(l[k]), static_cast<double>(r[k]));
+    }
+}
+
+struct Measured {
+    std::vector<Reading> readings;
+    loudnesstest::Meter meter;
+    // Designed at 4x first, as after a change of rate: rows of taps beyond
+    // the factor then hold stale values that must never be read.
+    explicit Measured(float rate) : meter(44100.0f) {
+        orlavex::setMeasurementRate(*meter.state, rate);
+        orlavex::designTruePeakTaps(*meter.peak, rate);
+        orlavex::resetTruePeak(*meter.peak);
+    }
+};
+
+// path < 0: the reference; otherwise measureFrames on that path.
+void runProgramme(const Programme& p, int path, Measured& run) {
+    if (path >= 0) orlavex::forceSimdPath(static_cast<SimdPath>(path));
+    std::size_t start = 0;
+    for (int32_t n : p.callbackSizes) {
+        const float* l = p.left.data() + start;
+        const float* r = p.right.data() + start;
+        if (path < 0) {
+            referenceFrames(run.meter, l, r, n);
+        } else {
+            orlavex::measureFrames(*run.meter.state, *run.meter.peak, l, r, n);
+        }
+        run.readings.push_back(readingOf(run.meter));
+        start += static_cast<std::size_t>(n);
+    }
+    orlavex::forceSimdPath(orlavex::supportedSimdPath());
+}
+
+void expectIdentical(const Measured& expected, const Measured& actual, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(expected.readings.size(), actual.readings.size());
+    for (std::size_t i = 0; i < expected.readings.size(); ++i) {
+        const Reading& e = expected.readings[i];
+        const Reading& a = actual.readings[i];
+        const bool same =
+            sameBits(e.momentary, a.momentary) && sameBits(e.shortTerm, a.shortTerm) &&
+            sameBits(e.integrated, a.integrated) && sameBits(e.loudnessRange, a.loudnessRange) &&
+            sameBits(e.momentaryMax, a.momentaryMax) && sameBits(e.shortTermMax, a.shortTermMax) &&
+            sameBits(e.truePeakMax, a.truePeakMax) && e.blocksTotal == a.blocksTotal;
+        ASSERT_TRUE(same) << "callback " << i << ": momentary " << e.momentary << " / "
+                          << a.momentary << ", integrated " << e.integrated << " / " << a.integrated
+                          << ", true peak " << e.truePeakMax << " / " << a.truePeakMax;
+    }
+    const orlavex::MeasurementState& es = *expected.meter.state;
+    const orlavex::MeasurementState& as = *actual.meter.state;
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(sameBits(es.filterState[i], as.filterState[i])) << i;
+    EXPECT_TRUE(sameBits(es.blockEnergy, as.blockEnergy));
+    EXPECT_EQ(es.blockFill, as.blockFill);
+    EXPECT_EQ(expected.meter.peak->tpRingPos, actual.meter.peak->tpRingPos);
+    for (int c = 0; c < 2; ++c) {
+        for (int k = 0; k < 2 * orlavex::kTruePeakTaps; ++k) {
+            EXPECT_TRUE(
+                sameBits(expected.meter.peak->tpHistory[c][k], actual.meter.peak->tpHistory[c][k]))
+                << c << " " << k;
+        }
+    }
+}
+
+TEST(FastPath, BaselineAndWidePathsEqualTheFrameByFrameDefinition) {
+    for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+        SCOPED_TRACE(rate);
+        const Programme p = makeProgramme(rate);
+        Measured reference(rate), baseline(rate);
+        runProgramme(p, -1, reference);
+        runProgramme(p, static_cast<int>(SimdPath::Baseline), baseline);
+        // The programme must have measured something real.
+        ASSERT_GT(reference.meter.state->integrated, -70.0);
+        ASSERT_GT(reference.meter.state->loudnessRange, 0.0);
+        ASSERT_GT(reference.meter.peak->truePeakMax, 0.9);
+        expectIdentical(reference, baseline, "baseline");
+        if (orlavex::supportedSimdPath() == SimdPath::Wide) {
+            Measured wide(rate);
+            runProgramme(p, static_cast<int>(SimdPath::Wide), wide);
+            expectIdentical(reference, wide, "wide");
+        }
+    }
+    if (orlavex::supportedSimdPath() != SimdPath::Wide) {
+        GTEST_SKIP() << "this CPU has no AVX: only the baseline path was compared";
+    }
+}
+
+TEST(FastPath, ForcingAPathIsHonouredAndReversible) {
+    orlavex::forceSimdPath(SimdPath::Baseline);
+    EXPECT_EQ(orlavex::activeSimdPath(), SimdPath::Baseline);
+    orlavex::forceSimdPath(SimdPath::Wide);
+    EXPECT_EQ(orlavex::activeSimdPath(), orlavex::supportedSimdPath());
+    orlavex::forceSimdPath(orlavex::supportedSimdPath());
+}
+
+}  // namespace
