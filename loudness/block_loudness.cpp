@@ -55,7 +55,45 @@ double gatedIntegrated(const MeasurementState& state) {
     return std::max(loudnessOfPower(power / static_cast<double>(count)), kAbsoluteGate);
 }
 
+// Frame position within the block where sub-block `index` ends.
+int32_t subBlockEnd(const MeasurementState& state, int32_t index) {
+    return ((index + 1) * state.blockLength) / kSubBlocksPerBlock;
+}
+
+void closeSubBlock(MeasurementState& state) {
+    const int32_t slot = state.subRingWrite;
+    state.subBlockEnergy[slot] = state.blockEnergy - state.subBlockStartEnergy;
+    state.subBlockFrames[slot] = state.blockFill - state.subBlockStartFill;
+    state.subRingWrite = (slot + 1) % kMomentarySubBlocks;
+    if (state.subBlocksInRing < kMomentarySubBlocks) state.subBlocksInRing += 1;
+    state.subBlockStartEnergy = state.blockEnergy;
+    state.subBlockStartFill = state.blockFill;
+    if (state.subBlockIndex < kSubBlocksPerBlock - 1) state.subBlockIndex += 1;
+
+    if (state.subBlocksInRing < kMomentarySubBlocks) return;
+    double energy = 0.0;
+    int32_t frames = 0;
+    for (int32_t i = 0; i < kMomentarySubBlocks; ++i) {
+        energy += state.subBlockEnergy[i];
+        frames += state.subBlockFrames[i];
+    }
+    const double power = energy / static_cast<double>(frames);
+    if (power > state.momentaryPeakPower) state.momentaryPeakPower = power;
+}
+
 }  // namespace
+
+int32_t framesToSubBlockEnd(const MeasurementState& state) {
+    const int32_t left = subBlockEnd(state, state.subBlockIndex) - state.blockFill;
+    return left > 0 ? left : 1;
+}
+
+bool closeDueBlocks(MeasurementState& state) {
+    if (state.blockFill >= subBlockEnd(state, state.subBlockIndex)) closeSubBlock(state);
+    if (state.blockFill < state.blockLength) return false;
+    completeBlock(state);
+    return true;
+}
 
 void completeBlock(MeasurementState& state) {
     state.blockPowerRing[state.ringWrite] =
@@ -64,6 +102,9 @@ void completeBlock(MeasurementState& state) {
 
     state.blockEnergy = 0.0;
     state.blockFill = 0;
+    state.subBlockIndex = 0;
+    state.subBlockStartFill = 0;
+    state.subBlockStartEnergy = 0.0;
     state.blocksTotal = state.blocksTotal + 1;
     if (state.blocksInRing < kShortTermBlocks) state.blocksInRing = state.blocksInRing + 1;
 
@@ -85,6 +126,11 @@ void completeBlock(MeasurementState& state) {
     } else {
         state.momentary = kAbsoluteGate;
         state.momentaryMax = std::max(state.momentaryMax, kAbsoluteGate);
+    }
+    // Windows between the 100 ms steps may hold a louder 400 ms.
+    if (state.momentaryPeakPower > 0.0) {
+        const double peak = std::max(loudnessOfPower(state.momentaryPeakPower), kAbsoluteGate);
+        state.momentaryMax = std::max(state.momentaryMax, peak);
     }
 
     state.integrated = gatedIntegrated(state);

@@ -20,4 +20,13 @@ int32_t histogramBin(double loudness);
 // Closes the current block. Requires blockFill > 0.
 void completeBlock(MeasurementState& state);
 
+// Frames the current 10 ms sub-block still needs (at least 1); sub-blocks
+// never straddle a block boundary.
+int32_t framesToSubBlockEnd(const MeasurementState& state);
+
+// The boundary check after a frame (or a run that ends at most at the next
+// boundary): closes the sub-block and then the block whose end is reached.
+// Returns true when a 100 ms block was completed.
+bool closeDueBlocks(MeasurementState& state);
+
 }  // namespace orlavex

@@ -24,6 +24,13 @@ inline constexpr double kSubBlockSeconds = 0.1;
 inline constexpr int32_t kMomentaryBlocks = 4;
 inline constexpr int32_t kShortTermBlocks = 30;
 
+// The momentary maximum is also sought on a 10 ms grid: each 100 ms block is
+// split into ten sub-blocks, and every 40 consecutive sub-blocks form a
+// 400 ms window. EBU Tech 3341 (test case 13) requires the maximum of bursts
+// that start between the 100 ms steps to read within 0.1 LU.
+inline constexpr int32_t kSubBlocksPerBlock = 10;
+inline constexpr int32_t kMomentarySubBlocks = kMomentaryBlocks * kSubBlocksPerBlock;
+
 // Histograms of 0.1 LU bins from -70 LUFS up to +10 LUFS.
 inline constexpr int32_t kHistogramBins = 800;
 inline constexpr double kBinWidth = 0.1;

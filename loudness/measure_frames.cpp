@@ -7,22 +7,18 @@ namespace orlavex {
 
 // Frame by frame the order is: weigh, block check, true peak. The true peak
 // shares no state with the K-weighting and the blocks, so the callback's
-// frames are weighed in runs that end at each block boundary (closing the
-// block right there) and the true peak then takes all frames in one run: the
-// same values as frame by frame, with the per-run kernels.
+// frames are weighed in runs that end at each 10 ms sub-block boundary
+// (closing the sub-block and, at its end, the block right there) and the true peak then takes all
+// frames in one run: the same values as frame by frame, with the per-run kernels.
 bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* left,
                    const float* right, int32_t frames) {
     bool blockClosed = false;
     int32_t done = 0;
     while (done < frames) {
-        int32_t run = state.blockLength - state.blockFill;
-        if (run < 1) run = 1;  // a full block closes after the next frame
+        int32_t run = framesToSubBlockEnd(state);
         if (run > frames - done) run = frames - done;
         weighRun(state, left + done, right + done, run);
-        if (state.blockFill >= state.blockLength) {
-            completeBlock(state);
-            blockClosed = true;
-        }
+        if (closeDueBlocks(state)) blockClosed = true;
         done += run;
     }
     truePeakRun(peak, left, right, frames);

@@ -36,6 +36,16 @@ void resetLoudness(MeasurementState& state) {
     state.shortTerm = kAbsoluteGate;
     state.momentary = kAbsoluteGate;
     state.loudnessRange = 0.0;
+    state.subBlockIndex = 0;
+    state.subBlockStartFill = 0;
+    state.subBlockStartEnergy = 0.0;
+    state.subBlocksInRing = 0;
+    state.subRingWrite = 0;
+    for (int32_t i = 0; i < kMomentarySubBlocks; ++i) {
+        state.subBlockEnergy[i] = 0.0;
+        state.subBlockFrames[i] = 0;
+    }
+    state.momentaryPeakPower = 0.0;
 }
 
 }  // namespace orlavex

@@ -53,6 +53,18 @@ struct MeasurementState {
     uint32_t shortTermCount[kHistogramBins];
     double gatingPower[kHistogramBins];
     double shortTermPower[kHistogramBins];
+
+    // Finer search for the momentary maximum (10 ms sub-blocks). A sub-block's
+    // energy is the growth of blockEnergy over it, so the block arithmetic
+    // above is untouched.
+    int32_t subBlockIndex;       // 0..9: current sub-block of the block
+    int32_t subBlockStartFill;   // blockFill where it began
+    double subBlockStartEnergy;  // blockEnergy where it began
+    int32_t subBlocksInRing;     // valid entries, 0..40
+    int32_t subRingWrite;        // next slot, 0..39
+    double subBlockEnergy[kMomentarySubBlocks];
+    int32_t subBlockFrames[kMomentarySubBlocks];
+    double momentaryPeakPower;  // highest 400 ms window power on that grid
 };
 
 // Frames in one 100 ms block: rate x 0.1, halves rounded away from zero.

@@ -22,7 +22,11 @@ void passThrough(const float* in, float* out, std::int32_t frames) {
 
 void processCore(PluginInstance& instance, const float* inLeft, const float* inRight,
                  float* outLeft, float* outRight, std::int32_t frames) {
-    if (instance.resetRequested.exchange(0) != 0) resetMeasurement(instance);
+    // The locked exchange is only paid when a request is pending; a request
+    // that arrives after the load is taken by the next call.
+    if (instance.resetRequested.load() != 0 && instance.resetRequested.exchange(0) != 0) {
+        resetMeasurement(instance);
+    }
 
     bool blockClosed = false;
     const float pause = instance.plainValues[ParamPause].load();

@@ -99,3 +99,25 @@ TEST(BlockLoudness, BlocksCloseAtTheirBoundaryAndCarryOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 400 ms burst that starts between the 100 ms steps still reads its full
+// level as the momentary maximum (EBU Tech 3341 case 13), while the
+// momentary value itself stays on the block grid.
+TEST(BlockLoudness, MomentaryMaximumFindsBurstsBetweenBlockSteps) {
+    const double rate = 48000.0;
+    for (double offsetMs : {0.0, 20.0, 40.0, 50.0, 80.0}) {
+        Meter m(static_cast<float>(rate));
+        const auto lead =
+            std::vector<float>(static_cast<std::size_t>(rate * (1.0 + offsetMs / 1000)), 0.0f);
+        m.feed(lead, lead);
+        const auto burst = loudnesstest::sine(997.0, 0.1, rate, 0.4);
+        m.feed(burst, burst);
+        const std::vector<float> tail(static_cast<std::size_t>(rate), 0.0f);
+        m.feed(tail, tail);
+        EXPECT_NEAR(m.state->momentaryMax, -20.0, 0.05) << offsetMs;
+    }
+}
+
+}  // namespace

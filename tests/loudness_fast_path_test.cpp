@@ -114,7 +114,7 @@ bool sameBits(double a, double b) {
 void referenceFrames(loudnesstest::Meter& m, const float* l, const float* r, int32_t n) {
     for (int32_t k = 0; k < n; ++k) {
         orlavex::weighFrame(*m.state, l[k], r[k]);
-        if (m.state->blockFill >= m.state->blockLength) orlavex::completeBlock(*m.state);
+        orlavex::closeDueBlocks(*m.state);
         orlavex::updateTruePeak(*m.peak, static_cast<double>(l[k]), static_cast<double>(r[k]));
     }
 }

@@ -63,40 +63,9 @@ float loudness(Instance& host, std::int32_t index) {
     return host.plain(index, -70.0f, 5.0f);
 }
 
-constexpr double kBlockSeconds = 0.1;      // hop of the meter's 400 ms and 3 s windows
-constexpr double kMomentarySeconds = 0.4;  // EBU R128 momentary window
-constexpr double kShortTermSeconds = 3.0;  // EBU R128 short-term window
-
-// The meter's windows advance by whole 100 ms blocks from the reset, so a
-// maximum is taken only on that grid. For a burst that starts off the grid
-// the best grid window misses part of it. This is that loss in dB: the most
-// power any window on the grid holds against the most any window at any
-// sample holds (plain power: the bursts are single tones, on which the
-// K-weighting is one constant gain).
-double blockGridLoss(const testhost::WavData& wav, double windowSeconds) {
-    const std::vector<float>& l = wav.channels[0];
-    const std::vector<float>& r = wav.channels[1];
-    std::vector<double> sum(l.size() + 1, 0.0);
-    for (std::size_t i = 0; i < l.size(); ++i) {
-        sum[i + 1] = sum[i] + double(l[i]) * l[i] + double(r[i]) * r[i];
-    }
-    const std::size_t window =
-        static_cast<std::size_t>(std::llround(windowSeconds * wav.sampleRate));
-    const std::size_t hop = static_cast<std::size_t>(std::llround(kBlockSeconds * wav.sampleRate));
-    double anywhere = 0.0, onGrid = 0.0;
-    for (std::size_t start = 0; start + window <= l.size(); ++start) {
-        const double power = sum[start + window] - sum[start];
-        anywhere = std::max(anywhere, power);
-        if (start % hop == 0) onGrid = std::max(onGrid, power);
-    }
-    return 10.0 * std::log10(onGrid / anywhere);
-}
-
-// The readings that depend on loudness alone: every row but the true peaks.
-// Maxima are expected lower by the block-grid loss of their window: the
-// tone bursts of case 13 start every 20 ms, and a 400 ms burst starting
-// 20 or 40 ms off the grid reads 0.22 or 0.46 LU low, outside the EBU
-// tolerance (the 3 s bursts of case 10 lose at most 0.06 LU).
+// The readings that depend on loudness alone: every row but the true peaks,
+// with the table's own tolerances. The tone bursts of case 13 start every
+// 20 ms, between the 100 ms steps of the meter's blocks.
 TEST(Ebu3341, TestSetFilesThroughTheHost) {
     std::map<std::string, std::vector<ExpectedReading>> byFile;
     for (const ExpectedReading& r : readCases()) {
@@ -104,18 +73,9 @@ TEST(Ebu3341, TestSetFilesThroughTheHost) {
     }
     // Cases 1, 2, 10 (20 files), 12, 13 (20 files) and the three tones.
     ASSERT_EQ(byFile.size(), 46u);
-    int offGrid = 0;
     for (const auto& [file, rows] : byFile) {
         const testhost::WavData wav = testhost::readWav(testhost::ebuFile(file));
         ASSERT_EQ(wav.channels.size(), 2u) << file;
-        std::vector<double> expected;
-        for (const ExpectedReading& r : rows) {
-            double loss = 0.0;
-            if (r.reading == "momentary_max") loss = blockGridLoss(wav, kMomentarySeconds);
-            if (r.reading == "short_term_max") loss = blockGridLoss(wav, kShortTermSeconds);
-            if (r.expected + loss < r.expected - r.below) ++offGrid;
-            expected.push_back(r.expected + loss);
-        }
         for (std::int32_t blockSize : kHostBlocks) {
             Instance host;
             host.setSampleRate(static_cast<float>(wav.sampleRate));
@@ -123,13 +83,11 @@ TEST(Ebu3341, TestSetFilesThroughTheHost) {
             for (std::size_t k = 0; k < rows.size(); ++k) {
                 const ExpectedReading& r = rows[k];
                 const double v = loudness(host, kReadingParam.at(r.reading));
-                EXPECT_GE(v, expected[k] - r.below) << file << " " << r.reading << " " << blockSize;
-                EXPECT_LE(v, expected[k] + r.above) << file << " " << r.reading << " " << blockSize;
+                EXPECT_GE(v, r.expected - r.below) << file << " " << r.reading << " " << blockSize;
+                EXPECT_LE(v, r.expected + r.above) << file << " " << r.reading << " " << blockSize;
             }
         }
     }
-    // The case 13 files whose burst starts 20 to 80 ms off the grid.
-    EXPECT_EQ(offGrid, 16);
 }
 
 // One stretch of a stereo 1 kHz sine at a peak level in dBFS; by the
