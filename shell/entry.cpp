@@ -82,6 +82,17 @@ void destroyInstance(PluginInstance* instance) {
 
 }  // namespace orlavex
 
+// The C++ runtime is linked into the plug-in, and its exception-handling
+// emergency pool is allocated when the library loads. Give it back when the
+// host unloads the library, or every load and unload would leak it.
+namespace __gnu_cxx {
+void __freeres();
+}  // namespace __gnu_cxx
+
+__attribute__((destructor)) static void releaseRuntimeOnUnload() {
+    __gnu_cxx::__freeres();
+}
+
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(
     audioMasterCallback hostCallback) {
     orlavex::PluginInstance* instance = orlavex::createInstance(hostCallback);

@@ -150,3 +150,25 @@ TEST(RealTime, LongProgrammeNeitherAllocatesNorLocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// An instance that cannot be allocated is reported as null, and the next
+// request creates a working instance.
+TEST(RealTime, FailedAllocationReturnsNullAndLaterCreationWorks) {
+    rt::failNextLargeCalloc(4096);
+    EXPECT_EQ(testhost::entryPoint()(&quietHost), nullptr);
+    rt::failNextLargeCalloc(0);
+
+    Plugin plugin;
+    ASSERT_NE(plugin.effect, nullptr);
+    EXPECT_EQ(plugin.display(0), "Spotify");
+    char name[32] = {};
+    plugin.effect->dispatcher(plugin.effect, effGetParamName, 80, 0, name, 0.0f);
+    EXPECT_STREQ(name, "History 60");
+    Feeder feeder(plugin);
+    feeder.run({1.0, 0.1, 512});
+    EXPECT_EQ(plugin.display(7), "-20.0");
+}
+
+}  // namespace

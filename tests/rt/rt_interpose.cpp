@@ -170,6 +170,19 @@ long countedCalls() {
     return counted.load();
 }
 
+namespace {
+std::atomic<size_t> failCallocFrom{0};
+}  // namespace
+
+void failNextLargeCalloc(size_t minBytes) {
+    failCallocFrom.store(minBytes);
+}
+
+bool takeCallocFailure(size_t bytes) {
+    size_t from = failCallocFrom.load();
+    return from != 0 && bytes >= from && failCallocFrom.compare_exchange_strong(from, 0);
+}
+
 }  // namespace rt
 
 using rt::note;
@@ -182,6 +195,8 @@ void* malloc(size_t size) {
 }
 void* calloc(size_t count, size_t size) {
     note(rt::FnCalloc);
+    if (size != 0 && count <= SIZE_MAX / size && rt::takeCallocFailure(count * size))
+        return nullptr;
     return __libc_calloc(count, size);
 }
 void* realloc(void* p, size_t size) {

@@ -6,6 +6,7 @@
 // every call is counted under its function's name.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace rt {
@@ -46,5 +47,9 @@ void clearViolations();
 // plug-in at all.
 void countAll(bool on);
 long countedCalls();
+
+// Makes the next calloc of at least `minBytes` bytes fail (return null), once.
+void failNextLargeCalloc(size_t minBytes);
+bool takeCallocFailure(size_t bytes);
 
 }  // namespace rt
