@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "aeffect.h"
+#include "tests/host_text_bounds.h"
 
 namespace {
 
@@ -78,23 +79,7 @@ void closeInstance() {
     g.effect = nullptr;
 }
 
-// Bound of the text an opcode writes, or 0 for an opcode that writes none.
-std::size_t textBound(std::int32_t opcode) {
-    switch (opcode) {
-        case effGetParamLabel:
-        case effGetParamName:
-            return 24;
-        case effGetProgramName:
-        case effGetParamDisplay:
-        case effGetProgramNameIndexed:
-        case effGetEffectName:
-        case effGetVendorString:
-        case effGetProductString:
-            return 32;
-        default:
-            return 0;
-    }
-}
+using testhost::textBound;
 
 // The buffer after the call: untouched, or a terminated text within the
 // bound with nothing written after the terminator.

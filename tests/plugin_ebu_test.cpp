@@ -6,10 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,36 +20,7 @@ namespace {
 
 constexpr std::int32_t kHostBlocks[] = {512, 441};
 
-struct ExpectedReading {
-    std::string file;
-    std::string reading;
-    double expected;
-    double below;  // allowed distance below the expected value
-    double above;  // allowed distance above it
-};
-
-std::vector<ExpectedReading> readCases() {
-    std::ifstream in(testhost::ebuFile("cases.tsv"));
-    EXPECT_TRUE(in.good()) << "cannot open cases.tsv";
-    std::vector<ExpectedReading> rows;
-    std::string line;
-    std::getline(in, line);  // header
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        ExpectedReading r;
-        std::string expected, below, above;
-        if (!std::getline(fields, r.file, '\t') || !std::getline(fields, r.reading, '\t') ||
-            !std::getline(fields, expected, '\t') || !std::getline(fields, below, '\t') ||
-            !std::getline(fields, above, '\t')) {
-            continue;
-        }
-        r.expected = std::stod(expected);
-        r.below = std::stod(below);
-        r.above = std::stod(above);
-        rows.push_back(r);
-    }
-    return rows;
-}
+using testhost::ExpectedReading;
 
 // Output parameter of each loudness reading (all with the range -70..5 LUFS).
 const std::map<std::string, std::int32_t> kReadingParam = {
@@ -68,7 +37,7 @@ float loudness(Instance& host, std::int32_t index) {
 // 20 ms, between the 100 ms steps of the meter's blocks.
 TEST(Ebu3341, TestSetFilesThroughTheHost) {
     std::map<std::string, std::vector<ExpectedReading>> byFile;
-    for (const ExpectedReading& r : readCases()) {
+    for (const ExpectedReading& r : testhost::readExpectedReadings()) {
         if (kReadingParam.count(r.reading) != 0) byFile[r.file].push_back(r);
     }
     // Cases 1, 2, 10 (20 files), 12, 13 (20 files) and the three tones.

@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "host_text_bounds.h"
 #include "vst_host.h"
 
 using testhost::Instance;
@@ -17,23 +18,7 @@ namespace {
 
 constexpr unsigned char kCanary = 0xA5;
 
-// Bound of the text an opcode writes; 0 for one that writes none.
-std::size_t textBound(std::int32_t opcode) {
-    switch (opcode) {
-        case effGetParamLabel:
-        case effGetParamName:
-            return 24;
-        case effGetProgramName:
-        case effGetParamDisplay:
-        case effGetProgramNameIndexed:
-        case effGetEffectName:
-        case effGetVendorString:
-        case effGetProductString:
-            return 32;
-        default:
-            return 0;
-    }
-}
+using testhost::textBound;
 
 TEST(HostileHost, NoOpcodeWritesPastItsTextOrIntoForeignBuffers) {
     Instance host;

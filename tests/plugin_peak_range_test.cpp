@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,50 +15,27 @@ namespace {
 constexpr int kRange = 10;     // 0 .. 40 LU
 constexpr int kTruePeak = 11;  // -70 .. 12 dBTP
 
-struct TableRow {
-    std::string file;
-    std::string reading;
-    double expected;
-    double tolBelow;
-    double tolAbove;
-};
-
-std::vector<TableRow> rowsReading(const std::string& reading) {
-    std::ifstream in(testhost::ebuFile("cases.tsv"));
-    std::vector<TableRow> rows;
-    std::string line;
-    std::getline(in, line);  // header
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        TableRow r;
-        std::string expected, below, above;
-        std::getline(fields, r.file, '\t');
-        std::getline(fields, r.reading, '\t');
-        std::getline(fields, expected, '\t');
-        std::getline(fields, below, '\t');
-        std::getline(fields, above, '\t');
-        if (r.reading != reading) continue;
-        r.expected = std::stod(expected);
-        r.tolBelow = std::stod(below);
-        r.tolAbove = std::stod(above);
-        rows.push_back(r);
+std::vector<testhost::ExpectedReading> rowsReading(const std::string& reading) {
+    std::vector<testhost::ExpectedReading> rows;
+    for (const auto& r : testhost::readExpectedReadings()) {
+        if (r.reading == reading) rows.push_back(r);
     }
     return rows;
 }
 
 // EBU Tech 3341 cases 15 to 23: the highest true peak since the reset.
 TEST(PluginTruePeak, EbuTech3341CasesThroughTheHost) {
-    const std::vector<TableRow> rows = rowsReading("true_peak");
+    const std::vector<testhost::ExpectedReading> rows = rowsReading("true_peak");
     ASSERT_EQ(rows.size(), 9u);
-    for (const TableRow& row : rows) {
+    for (const testhost::ExpectedReading& row : rows) {
         const testhost::WavData wav = testhost::readWav(testhost::ebuFile(row.file));
         ASSERT_EQ(wav.channels.size(), 2u) << row.file;
         Instance host;
         host.setSampleRate(static_cast<float>(wav.sampleRate));
         host.feed(wav.channels[0], wav.channels[1], 512);
         const double dbtp = host.plain(kTruePeak, -70.0f, 12.0f);
-        EXPECT_GE(dbtp, row.expected - row.tolBelow) << row.file;
-        EXPECT_LE(dbtp, row.expected + row.tolAbove) << row.file;
+        EXPECT_GE(dbtp, row.expected - row.below) << row.file;
+        EXPECT_LE(dbtp, row.expected + row.above) << row.file;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace testhost {
@@ -22,6 +23,29 @@ std::uint16_t le16(const unsigned char* p) {
 
 std::string ebuFile(const std::string& name) {
     return std::string(EBU_TEST_SET_DIR) + "/" + name;
+}
+
+std::vector<ExpectedReading> readExpectedReadings() {
+    std::ifstream in(ebuFile("cases.tsv"));
+    if (!in) throw std::runtime_error("cannot open " + ebuFile("cases.tsv"));
+    std::vector<ExpectedReading> rows;
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        ExpectedReading r;
+        std::string expected, below, above;
+        if (!std::getline(fields, r.file, '\t') || !std::getline(fields, r.reading, '\t') ||
+            !std::getline(fields, expected, '\t') || !std::getline(fields, below, '\t') ||
+            !std::getline(fields, above, '\t')) {
+            continue;
+        }
+        r.expected = std::stod(expected);
+        r.below = std::stod(below);
+        r.above = std::stod(above);
+        rows.push_back(r);
+    }
+    return rows;
 }
 
 WavData readWav(const std::string& path) {

@@ -18,4 +18,16 @@ WavData readWav(const std::string& path);
 // Path of a file of the EBU test set.
 std::string ebuFile(const std::string& name);
 
+// One row of the test set's table of expected readings (cases.tsv).
+struct ExpectedReading {
+    std::string file;
+    std::string reading;  // integrated, momentary_end, true_peak, ...
+    double expected;
+    double below;  // allowed distance below the expected value
+    double above;  // allowed distance above it
+};
+
+// Every row of cases.tsv; throws std::runtime_error when it cannot be read.
+std::vector<ExpectedReading> readExpectedReadings();
+
 }  // namespace testhost
