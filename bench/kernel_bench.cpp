@@ -7,6 +7,7 @@
 
 #include "loudness/block_loudness.h"
 #include "loudness/k_weighting.h"
+#include "loudness/measure_frames.h"
 #include "loudness/measurement_state.h"
 #include "loudness/simd_path.h"
 #include "loudness/true_peak.h"
@@ -59,6 +60,35 @@ BENCHMARK(TruePeakRun)
     ->Args({48000, 1})
     ->Args({96000, 0})
     ->Args({192000, 0});
+
+// The whole per-frame measuring loop (K-weighting, block checks, true peak)
+// on 512-frame runs. Arguments: sample rate, path (0 baseline SSE2, 1 AVX).
+void MeasureFramesRun(benchmark::State& state) {
+    const auto path = static_cast<orlavex::SimdPath>(state.range(1));
+    if (path == orlavex::SimdPath::Wide && orlavex::supportedSimdPath() != path) {
+        state.SkipWithError("no AVX on this CPU");
+        return;
+    }
+    orlavex::forceSimdPath(path);
+    auto m = std::make_unique<orlavex::MeasurementState>();
+    auto peak = std::make_unique<orlavex::TruePeakState>();
+    const auto rate = static_cast<float>(state.range(0));
+    orlavex::setMeasurementRate(*m, rate);
+    orlavex::designTruePeakTaps(*peak, rate);
+    orlavex::resetTruePeak(*peak);
+    const auto signal = benchhost::noise(kRun, 0.25f);
+    for (auto _ : state) {
+        orlavex::measureFrames(*m, *peak, signal.left.data(), signal.right.data(), kRun);
+        benchmark::ClobberMemory();
+    }
+    orlavex::forceSimdPath(orlavex::supportedSimdPath());
+    state.counters["per_frame"] = secondsPerFrame(state);
+}
+BENCHMARK(MeasureFramesRun)
+    ->ArgNames({"rate", "wide"})
+    ->Args({48000, 0})
+    ->Args({48000, 1})
+    ->Args({96000, 0});
 
 // One block close with full histograms (momentary, integrated, short-term,
 // range): the cost every 100 ms.

@@ -1,7 +1,9 @@
 #include "measure_frames.h"
 
 #include "block_loudness.h"
+#include "fused_measure_kernel.h"
 #include "k_weighting.h"
+#include "simd_path.h"
 
 namespace orlavex {
 
@@ -12,6 +14,13 @@ namespace orlavex {
 // frames in one run: the same values as frame by frame, with the per-run kernels.
 bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* left,
                    const float* right, int32_t frames) {
+#if defined(ORLAVEX_HAS_FUSED_KERNEL)
+    // At 4x on the wide path the K-weighting and the true peak run in one
+    // loop so that their work overlaps (fused_measure_kernel.h).
+    if (peak.oversampling == 4 && activeSimdPath() == SimdPath::Wide) {
+        return fusedkernel::measureFramesFused(state, peak, left, right, frames);
+    }
+#endif
     bool blockClosed = false;
     int32_t done = 0;
     while (done < frames) {

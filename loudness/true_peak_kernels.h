@@ -102,7 +102,8 @@ inline double horizontalMax2(__m128d v) {
 }
 
 // No oversampling: the sample peak of both channels; the ring is unused.
-void samplePeakRun(TruePeakState& state, const float* left, const float* right, int32_t frames) {
+inline void samplePeakRun(TruePeakState& state, const float* left, const float* right,
+                          int32_t frames) {
     LinearWindow w;
     __m128d peak = _mm_setzero_pd();
     for (int32_t start = 0; start < frames; start += kChunk) {
@@ -232,8 +233,8 @@ ORLAVEX_WIDE inline void interpolateAvx(const TruePeakState& state, const Linear
         for (int c = 0; c < 2; ++c) peak = _mm256_max_pd(peak, _mm256_andnot_pd(sign, y[ph][c]));
 }
 
-ORLAVEX_WIDE void fourPhaseRunAvx(TruePeakState& state, const float* left, const float* right,
-                                  int32_t frames) {
+ORLAVEX_WIDE inline void fourPhaseRunAvx(TruePeakState& state, const float* left,
+                                         const float* right, int32_t frames) {
     LinearWindow w;
     loadHistory(state, w);
     __m256d peak = _mm256_setzero_pd();

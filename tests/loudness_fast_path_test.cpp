@@ -1,5 +1,6 @@
 // The run kernels (K-weighting of both channels in one register, the true
-// peak with several phases per register, SSE2 or AVX) must give exactly the
+// peak with several phases per register, SSE2 or AVX; on x86-64 with AVX at
+// 4x, 44.1 and 48 kHz, both in one fused loop) must give exactly the
 // numbers of the frame-by-frame definition: weighFrame, the block check and
 // updateTruePeak for every frame. A long programme with noise, tones,
 // silence, states decaying through the flush threshold and non-finite
