@@ -49,6 +49,15 @@ inline __m128d biquadStepPair(const BiquadPair& c, __m128d x, __m128d& s1, __m12
     return y;
 }
 
+// The high-pass stage of the K-weighting always has b0 = b2 = 1 (and
+// b1 = -2), so its two unit multiplies are left out: 1 * x is x, bit for bit.
+inline __m128d highPassStepPair(const BiquadPair& c, __m128d x, __m128d& s1, __m128d& s2) {
+    const __m128d y = _mm_add_pd(x, s1);
+    s1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(c.b1, x), _mm_mul_pd(c.a1, y)), s2);
+    s2 = _mm_sub_pd(x, _mm_mul_pd(c.a2, y));
+    return y;
+}
+
 // Filter states, block energy and fill held in registers over a run.
 struct PairWeighting {
     BiquadPair shelf;
@@ -89,7 +98,7 @@ struct PairWeighting {
     // weighFrame on an already measurable pair of samples.
     void step(__m128d x) {
         const __m128d shelved = biquadStepPair(shelf, x, shelf1, shelf2);
-        const __m128d y = biquadStepPair(highPass, shelved, high1, high2);
+        const __m128d y = highPassStepPair(highPass, shelved, high1, high2);
         shelf1 = flushTinyPair(shelf1);
         shelf2 = flushTinyPair(shelf2);
         high1 = flushTinyPair(high1);

@@ -3,14 +3,16 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <memory>
+#include <semaphore>
 #include <stdexcept>
+#include <thread>
 
 namespace scan {
 
@@ -87,6 +89,49 @@ std::size_t decodeChunk(SNDFILE* file, int channelCount, MonoMode mono, Chunk& c
     }
     return chunk.frames;
 }
+
+// Decodes one chunk ahead on a thread of its own that lives for the whole
+// file, so the plug-in never waits for a thread to start: ahead() hands over
+// the chunk decoded meanwhile and starts on the next one.
+class AheadDecoder {
+  public:
+    AheadDecoder(SNDFILE* file, int channels, MonoMode mono)
+        : file_(file), channels_(channels), mono_(mono), worker_([this] { run(); }) {}
+    ~AheadDecoder() {
+        stop_ = true;
+        request_.release();
+        worker_.join();
+    }
+    AheadDecoder(const AheadDecoder&) = delete;
+    AheadDecoder& operator=(const AheadDecoder&) = delete;
+
+    // Starts decoding into the spare chunk.
+    void start() { request_.release(); }
+    // Waits for the chunk started last and swaps it with `current`.
+    void finish(Chunk& current) {
+        done_.acquire();
+        std::swap(current, spare_);
+    }
+
+  private:
+    void run() {
+        for (;;) {
+            request_.acquire();
+            if (stop_) return;
+            decodeChunk(file_, channels_, mono_, spare_);
+            done_.release();
+        }
+    }
+    SNDFILE* file_;
+    int channels_;
+    MonoMode mono_;
+    Chunk spare_;
+    std::atomic<bool> stop_{false};
+    // Room for a pending start and the stop request together.
+    std::counting_semaphore<2> request_{0};
+    std::binary_semaphore done_{0};
+    std::thread worker_;
+};
 
 // A control's plain value. getParameter returns what the host set, before
 // the plug-in snapped it to its steps (-16.3 for a Target taken as -16.5);
@@ -188,13 +233,12 @@ ScanResult scanFile(const PluginLibrary& library, const std::string& path,
 
         // Decoding runs one chunk ahead on another thread while the plug-in
         // measures the current chunk.
-        Chunk current, ahead;
+        Chunk current;
         current.frames = decodeChunk(file.get(), info.channels, request.mono, current);
+        AheadDecoder ahead(file.get(), info.channels, request.mono);
         std::int64_t position = 0;
         while (current.frames > 0) {
-            std::future<std::size_t> decoding =
-                std::async(std::launch::async, decodeChunk, file.get(), info.channels, request.mono,
-                           std::ref(ahead));
+            ahead.start();
             const std::size_t n = current.frames;
             float* left = current.left.data();
             float* right = current.right.data();
@@ -222,8 +266,7 @@ ScanResult scanFile(const PluginLibrary& library, const std::string& path,
                 }
             }
             progress.framesDone = position;
-            decoding.get();
-            std::swap(current, ahead);
+            ahead.finish(current);
         }
         if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
             result.error = "decoding failed: " + trimmed(sf_strerror(file.get()));
