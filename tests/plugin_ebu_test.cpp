@@ -36,6 +36,7 @@ float loudness(Instance& host, std::int32_t index) {
 // with the table's own tolerances. The tone bursts of case 13 start every
 // 20 ms, between the 100 ms steps of the meter's blocks.
 TEST(Ebu3341, TestSetFilesThroughTheHost) {
+    if (!testhost::ebuTestSetAvailable()) GTEST_SKIP() << "EBU loudness test set not found";
     std::map<std::string, std::vector<ExpectedReading>> byFile;
     for (const ExpectedReading& r : testhost::readExpectedReadings()) {
         if (kReadingParam.count(r.reading) != 0) byFile[r.file].push_back(r);

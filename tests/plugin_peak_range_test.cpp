@@ -25,6 +25,7 @@ std::vector<testhost::ExpectedReading> rowsReading(const std::string& reading) {
 
 // EBU Tech 3341 cases 15 to 23: the highest true peak since the reset.
 TEST(PluginTruePeak, EbuTech3341CasesThroughTheHost) {
+    if (!testhost::ebuTestSetAvailable()) GTEST_SKIP() << "EBU loudness test set not found";
     const std::vector<testhost::ExpectedReading> rows = rowsReading("true_peak");
     ASSERT_EQ(rows.size(), 9u);
     for (const testhost::ExpectedReading& row : rows) {

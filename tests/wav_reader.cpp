@@ -1,6 +1,7 @@
 #include "wav_reader.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -21,8 +22,21 @@ std::uint16_t le16(const unsigned char* p) {
 
 }  // namespace
 
+namespace {
+
+std::string ebuTestSetDir() {
+    const char* env = std::getenv("ORLAVEX_EBU_TEST_SET");
+    return (env != nullptr && *env != '\0') ? env : EBU_TEST_SET_DIR;
+}
+
+}  // namespace
+
+bool ebuTestSetAvailable() {
+    return std::ifstream(ebuFile("cases.tsv")).good();
+}
+
 std::string ebuFile(const std::string& name) {
-    return std::string(EBU_TEST_SET_DIR) + "/" + name;
+    return ebuTestSetDir() + "/" + name;
 }
 
 std::vector<ExpectedReading> readExpectedReadings() {

@@ -15,6 +15,10 @@ struct WavData {
 // Throws std::runtime_error when the file cannot be read.
 WavData readWav(const std::string& path);
 
+// True when the EBU loudness test set is where the build expects it (or
+// where $ORLAVEX_EBU_TEST_SET points); tests on its files skip otherwise.
+bool ebuTestSetAvailable();
+
 // Path of a file of the EBU test set.
 std::string ebuFile(const std::string& name);
 

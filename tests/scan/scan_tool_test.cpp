@@ -412,6 +412,7 @@ TEST_F(ScanTool, PlotDrawsBothCurvesTheLinesAndTheOvers) {
 }
 
 TEST_F(ScanTool, EbuFilesReadRight) {
+    if (!testhost::ebuTestSetAvailable()) GTEST_SKIP() << "EBU loudness test set not found";
     const struct {
         const char* file;
         double integrated;
