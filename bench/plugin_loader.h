@@ -1,31 +1,34 @@
-// A lean VST 2 host for the benchmarks: loads orlavex.so with dlopen and
-// drives instances through the AEffect only. The host callback does nothing,
-// so the figures are the plug-in's own cost.
+// The benchmarks' host: orlavex.so loaded through the shared host library and
+// driven through the AEffect only. The host callback does nothing, so the
+// figures are the plug-in's own cost.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "aeffect.h"
+#include "audio_blocks.h"
+#include "plugin_library.h"
+#include "test_signals.h"
 
 namespace benchhost {
 
-// The plug-in's entry point ($ORLAVEX_PLUGIN, else the build tree's orlavex.so).
+// A new instance of the plug-in ($ORLAVEX_PLUGIN, else the build tree's
+// orlavex.so); aborts with a message when it cannot be loaded.
 AEffect* createEffect();
-void closeEffect(AEffect* effect);
-void setSampleRate(AEffect* effect, float rate);
-// Plain value of an output from its normalized value and range.
-float plainOutput(AEffect* effect, std::int32_t index, float min, float max);
+using vsthost::closeEffect;
+using vsthost::setSampleRate;
 
-// Stereo white noise, uniform in [-amplitude, amplitude], from a fixed seed.
-struct StereoSignal {
-    std::vector<float> left;
-    std::vector<float> right;
-};
-StereoSignal noise(std::size_t frames, float amplitude, std::uint32_t seed = 1);
+// Stereo white noise, uniform in [-amplitude, amplitude), from a fixed seed.
+using testsignals::StereoSignal;
+inline StereoSignal noise(std::size_t frames, float amplitude, std::uint32_t seed = 1) {
+    return testsignals::stereoNoise(frames, amplitude, seed);
+}
 
 // Feeds the signal through processReplacing in blocks of `blockSize` frames
 // into separate output buffers.
-void feed(AEffect* effect, const StereoSignal& signal, std::int32_t blockSize);
+inline void feed(AEffect* effect, const StereoSignal& signal, std::int32_t blockSize) {
+    vsthost::feedBlocks(effect, signal.left.data(), signal.right.data(), signal.left.size(),
+                        blockSize);
+}
 
 }  // namespace benchhost

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "orlavex_params.h"
 #include "plugin_loader.h"
 
 namespace {
@@ -55,7 +56,8 @@ Timed runOrlavex(const benchhost::StereoSignal& signal) {
     const auto start = std::chrono::steady_clock::now();
     benchhost::feed(effect, signal, kHostBlock);
     const auto end = std::chrono::steady_clock::now();
-    const double integrated = benchhost::plainOutput(effect, 9, -70.0f, 5.0f);
+    const double integrated = orlavex::plainFromNormalized(
+        orlavex::ParamIntegrated, effect->getParameter(effect, orlavex::ParamIntegrated));
     benchhost::closeEffect(effect);
     return {std::chrono::duration<double>(end - start).count(), integrated};
 }

@@ -22,13 +22,14 @@
 #include <vector>
 
 #include "aeffect.h"
+#include "orlavex_params.h"
 #include "tests/host_text_bounds.h"
 
 namespace {
 
 constexpr unsigned char kCanary = 0xA5;
 constexpr std::int32_t kMaxFrames = 2048;
-constexpr std::int32_t kParamCount = 81;
+using orlavex::kParamCount;
 
 struct Harness {
     AEffect* effect = nullptr;
@@ -57,7 +58,7 @@ VstIntPtr hostCallback(AEffect* effect, std::int32_t opcode, std::int32_t index,
         checkUnit(opt, "automated value outside [0, 1]", index);
         ++g.announcements;
         // A host that echoes an announced control straight back.
-        if (g.echo && index <= 6 && g.hostDepth < 4) {
+        if (g.echo && index < orlavex::kControlCount && g.hostDepth < 4) {
             ++g.hostDepth;
             effect->setParameter(effect, index, opt);
             --g.hostDepth;
@@ -101,21 +102,23 @@ void checkText(const std::vector<unsigned char>& buffer, std::int32_t opcode) {
 }
 
 std::int32_t pickIndex(FuzzedDataProvider& in) {
-    static constexpr std::int32_t kInteresting[] = {0,
-                                                    1,
-                                                    5,
-                                                    6,
-                                                    7,
-                                                    16,
-                                                    17,
-                                                    18,
-                                                    19,
-                                                    20,
-                                                    21,
-                                                    79,
-                                                    80,
-                                                    81,
-                                                    82,
+    using namespace orlavex;
+    // Both ends of each group of parameters and the first numbers past them.
+    static constexpr std::int32_t kInteresting[] = {ParamPlatform,
+                                                    ParamTarget,
+                                                    ParamReset,
+                                                    ParamPause,
+                                                    ParamMomentary,
+                                                    ParamTpHeadroom,
+                                                    ParamTpOver,
+                                                    ParamStatus,
+                                                    ParamTpStatus,
+                                                    ParamMeterVsTarget,
+                                                    ParamHistoryFirst,
+                                                    ParamHistoryLast - 1,
+                                                    ParamHistoryLast,
+                                                    kParamCount,
+                                                    kParamCount + 1,
                                                     -1,
                                                     -2,
                                                     std::numeric_limits<std::int32_t>::min(),
@@ -191,7 +194,8 @@ void dispatch(FuzzedDataProvider& in) {
         g.effect = nullptr;
         create();
     } else if (opcode == effGetProgram) {
-        if (result < 0 || result > 16) fail("program out of range", static_cast<long>(result));
+        if (result < 0 || result >= orlavex::kPlatformCount)
+            fail("program out of range", static_cast<long>(result));
     }
     if (!buffer.empty()) checkText(buffer, opcode);
 }

@@ -19,19 +19,25 @@ namespace {
 std::atomic<bool> tableBuilt{false};
 std::once_flag tableOnce;
 
-void setRow(int32_t index, const char* name, const char* label, ParamKind kind, float min,
-            float max, float step, float defaultValue, DisplayFormat format) {
+// One row: name, unit, range, step and default from the published contract,
+// kind and display format from the plug-in.
+void setRow(int32_t index, const char* name, ParamKind kind, DisplayFormat format) {
+    const ParamSpec& spec = paramSpec(index);
     ParamDescriptor& d = paramTable[index];
     std::snprintf(d.name, sizeof d.name, "%s", name);
-    d.label = label;
+    d.label = spec.unit;
     d.kind = kind;
-    d.min = min;
-    d.max = max;
-    d.step = step;
-    d.defaultValue = defaultValue;
+    d.min = spec.min;
+    d.max = spec.max;
+    d.step = spec.step;
+    d.defaultValue = spec.defaultValue;
     d.listItems = nullptr;
     d.listCount = 0;
     d.format = format;
+}
+
+void setRow(int32_t index, ParamKind kind, DisplayFormat format) {
+    setRow(index, paramSpec(index).name, kind, format);
 }
 
 void buildParamTable() {
@@ -39,37 +45,35 @@ void buildParamTable() {
     using F = DisplayFormat;
     for (int32_t i = 0; i < kPlatformCount; ++i) platformNames[i] = platformPresets[i].name;
 
-    setRow(ParamPlatform, "Platform", "", K::List, 0, 16, 1, 0, F::FormatPlain);
+    setRow(ParamPlatform, K::List, F::FormatPlain);
     paramTable[ParamPlatform].listItems = platformNames;
     paramTable[ParamPlatform].listCount = kPlatformCount;
-    setRow(ParamTarget, "Target", "LUFS", K::Continuous, -30, -5, 0.5f, -14, F::FormatLoudness);
-    setRow(ParamCeiling, "TP Ceiling", "dBTP", K::Continuous, -6, 0, 0.1f, -1, F::FormatPeak);
-    setRow(ParamPrevPlatform, "Prev Platform", "", K::Trigger, 0, 1, 1, 0, F::FormatPlain);
-    setRow(ParamNextPlatform, "Next Platform", "", K::Trigger, 0, 1, 1, 0, F::FormatPlain);
-    setRow(ParamReset, "Reset", "", K::Trigger, 0, 1, 1, 0, F::FormatPlain);
-    setRow(ParamPause, "Pause", "", K::Toggle, 0, 1, 1, 0, F::FormatPlain);
-    setRow(ParamMomentary, "Momentary", "LUFS", K::Meter, -70, 5, 0, -70, F::FormatLoudness);
-    setRow(ParamShortTerm, "Short Term", "LUFS", K::Meter, -70, 5, 0, -70, F::FormatLoudness);
-    setRow(ParamIntegrated, "Integrated", "LUFS", K::Meter, -70, 5, 0, -70, F::FormatLoudness);
-    setRow(ParamRange, "Range", "LU", K::Meter, 0, 40, 0, 0, F::FormatLu);
-    setRow(ParamTruePeak, "True Peak", "dBTP", K::Meter, -70, 12, 0, -70, F::FormatPeak);
-    setRow(ParamMomentaryMax, "Momentary Max", "LUFS", K::Meter, -70, 5, 0, -70, F::FormatLoudness);
-    setRow(ParamShortTermMax, "Short Term Max", "LUFS", K::Meter, -70, 5, 0, -70,
-           F::FormatLoudness);
-    setRow(ParamTime, "Time", "", K::Meter, 0, 86400, 0, 0, F::FormatClock);
-    setRow(ParamGainToTarget, "Gain to Target", "dB", K::Meter, -40, 40, 0, 0, F::FormatDb);
-    setRow(ParamTpHeadroom, "TP Headroom", "dB", K::Meter, -20, 80, 0, 0, F::FormatDb);
-    setRow(ParamTpOver, "TP Over", "", K::Meter, 0, 1, 0, 0, F::FormatPlain);
-    setRow(ParamStatus, "Status", "", K::Meter, 0, 1000, 0, 0, F::FormatStatus);
-    setRow(ParamTpStatus, "TP Status", "", K::Meter, 0, 1000, 0, 0, F::FormatPeakStatus);
-    setRow(ParamMeterVsTarget, "Meter vs Target", "LU", K::Meter, -18, 18, 0, -18,
-           F::FormatRelativeLu);
+    setRow(ParamTarget, K::Continuous, F::FormatLoudness);
+    setRow(ParamCeiling, K::Continuous, F::FormatPeak);
+    setRow(ParamPrevPlatform, K::Trigger, F::FormatPlain);
+    setRow(ParamNextPlatform, K::Trigger, F::FormatPlain);
+    setRow(ParamReset, K::Trigger, F::FormatPlain);
+    setRow(ParamPause, K::Toggle, F::FormatPlain);
+    setRow(ParamMomentary, K::Meter, F::FormatLoudness);
+    setRow(ParamShortTerm, K::Meter, F::FormatLoudness);
+    setRow(ParamIntegrated, K::Meter, F::FormatLoudness);
+    setRow(ParamRange, K::Meter, F::FormatLu);
+    setRow(ParamTruePeak, K::Meter, F::FormatPeak);
+    setRow(ParamMomentaryMax, K::Meter, F::FormatLoudness);
+    setRow(ParamShortTermMax, K::Meter, F::FormatLoudness);
+    setRow(ParamTime, K::Meter, F::FormatClock);
+    setRow(ParamGainToTarget, K::Meter, F::FormatDb);
+    setRow(ParamTpHeadroom, K::Meter, F::FormatDb);
+    setRow(ParamTpOver, K::Meter, F::FormatPlain);
+    setRow(ParamStatus, K::Meter, F::FormatStatus);
+    setRow(ParamTpStatus, K::Meter, F::FormatPeakStatus);
+    setRow(ParamMeterVsTarget, K::Meter, F::FormatRelativeLu);
 
     for (int32_t n = 1; n <= kHistoryPoints; ++n) {
         char scratch[kParamNameSize];
-        std::snprintf(scratch, sizeof scratch, "History %d", static_cast<int>(n));
-        setRow(ParamHistoryFirst - 1 + n, scratch, "LU", K::Meter, kHistoryFloor, 12, 0,
-               kHistoryFloor, F::FormatRelativeLu);
+        std::snprintf(scratch, sizeof scratch, "%s %d", paramSpec(ParamHistoryFirst).name,
+                      static_cast<int>(n));
+        setRow(ParamHistoryFirst - 1 + n, scratch, K::Meter, F::FormatRelativeLu);
     }
 }
 

@@ -1,8 +1,13 @@
-// The process-wide description of Orlavex's 81 host parameters and the
+// The process-wide description of Orlavex's host parameters and the
 // mappings between plain values and the normalized [0, 1] values hosts see.
+// Numbers, names, units, ranges and counts come from the published contract
+// (include/orlavex_params.h); this table adds how the plug-in treats and
+// shows each one.
 #pragma once
 
 #include <cstdint>
+
+#include "../include/orlavex_params.h"
 
 namespace orlavex {
 
@@ -40,45 +45,6 @@ struct ParamDescriptor {
     int32_t listCount;             // List only
     DisplayFormat format;
 };
-
-// Parameter numbers as the host sees them.
-enum ParamIndex : int32_t {
-    ParamPlatform = 0,
-    ParamTarget = 1,
-    ParamCeiling = 2,
-    ParamPrevPlatform = 3,
-    ParamNextPlatform = 4,
-    ParamReset = 5,
-    ParamPause = 6,
-    ParamMomentary = 7,
-    ParamShortTerm = 8,
-    ParamIntegrated = 9,
-    ParamRange = 10,
-    ParamTruePeak = 11,
-    ParamMomentaryMax = 12,
-    ParamShortTermMax = 13,
-    ParamTime = 14,
-    ParamGainToTarget = 15,
-    ParamTpHeadroom = 16,
-    ParamTpOver = 17,
-    ParamStatus = 18,
-    ParamTpStatus = 19,
-    ParamMeterVsTarget = 20,
-    ParamHistoryFirst = 21,
-};
-
-inline constexpr int32_t kHistoryPoints = 60;
-inline constexpr int32_t kParamCount = ParamHistoryFirst + kHistoryPoints;  // 81
-inline constexpr int32_t kControlCount = 7;                                 // 0..6
-inline constexpr int32_t kPlatformCount = 17;
-
-// Floor of the history outputs: the float nearest -12.2, shown as "--".
-inline constexpr float kHistoryFloor = -12.2f;
-
-// True when `index` names a parameter; negative indices count as too large.
-inline bool isParamIndex(int32_t index) {
-    return static_cast<uint32_t>(index) < static_cast<uint32_t>(kParamCount);
-}
 
 // Built once per process (thread-safe), then only read.
 extern ParamDescriptor paramTable[kParamCount];

@@ -12,11 +12,11 @@ namespace orlavex {
 namespace {
 
 // Display thresholds, compared with the single-precision plain value.
-constexpr float kShowsMinusInfAtOrBelow = -69.95f;
+// "-inf", "--" and the flags follow the published contract.
+constexpr float kShowsMinusInfAtOrBelow = kShownAsMinusInfAtOrBelow;
 constexpr float kShowsPlusFrom = 0.05f;
-constexpr float kRelativeShowsDashesAtOrBelow = -12.15f;
-constexpr float kOverAbove = 0.5f;
-constexpr float kOnFrom = 0.5f;
+constexpr float kRelativeShowsDashesAtOrBelow = kShownAsDashesAtOrBelow;
+constexpr float kOverAbove = kOnFrom;
 // The clock has no day field; anything beyond int32 is shown at the limit.
 constexpr float kClockLimit = 2147483520.0f;  // largest float below 2^31
 

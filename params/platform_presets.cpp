@@ -10,24 +10,24 @@ using M = NormalizationMode;
 }  // namespace
 
 const PlatformPreset platformPresets[kPlatformCount] = {
-    {"Spotify", -14.0f, -1.0f, M::UpAndDown, 0.5f, -2.0f},
-    {"Spotify Loud", -11.0f, -1.0f, M::UpAndDown, 0.5f, 0.0f},
-    {"Spotify Quiet", -19.0f, -1.0f, M::UpAndDown, 0.5f, 0.0f},
-    {"Apple Music", -16.0f, -1.0f, M::UpAndDown, 0.5f, 0.0f},
-    {"YouTube / YT Music", -14.0f, -1.0f, M::DownOnly, 0.5f, 0.0f},
-    {"Amazon Music", -14.0f, -2.0f, M::DownOnly, 0.5f, 0.0f},
-    {"Tidal", -14.0f, -1.0f, M::DownOnly, 0.5f, 0.0f},
-    {"Tidal Audiophile", -18.0f, -1.0f, M::DownOnly, 0.5f, 0.0f},
-    {"Deezer", -15.0f, -1.0f, M::DownOnly, 0.5f, 0.0f},
-    {"SoundCloud", -14.0f, -1.0f, M::NoNormalization, 0.5f, 0.0f},
-    {"TikTok / IG Reels", -10.5f, -1.0f, M::TargetOnly, 1.5f, 0.0f},
-    {"Apple Podcasts", -16.0f, -1.0f, M::UpAndDown, 0.5f, 0.0f},
-    {"Spotify Podcasts", -14.0f, -1.0f, M::UpAndDown, 0.5f, 0.0f},
-    {"Broadcast EBU R128", -23.0f, -1.0f, M::TargetOnly, 0.5f, 0.0f},
-    {"US TV ATSC A/85", -24.0f, -2.0f, M::TargetOnly, 0.5f, 0.0f},
-    {"CD / Club Master", -9.0f, -0.3f, M::TargetOnly, 0.5f, 0.0f},
+    {kPlatformNames[0], -14.0f, -1.0f, M::UpAndDown, 0.5f, -2.0f},
+    {kPlatformNames[1], -11.0f, -1.0f, M::UpAndDown, 0.5f, 0.0f},
+    {kPlatformNames[2], -19.0f, -1.0f, M::UpAndDown, 0.5f, 0.0f},
+    {kPlatformNames[3], -16.0f, -1.0f, M::UpAndDown, 0.5f, 0.0f},
+    {kPlatformNames[4], -14.0f, -1.0f, M::DownOnly, 0.5f, 0.0f},
+    {kPlatformNames[5], -14.0f, -2.0f, M::DownOnly, 0.5f, 0.0f},
+    {kPlatformNames[6], -14.0f, -1.0f, M::DownOnly, 0.5f, 0.0f},
+    {kPlatformNames[7], -18.0f, -1.0f, M::DownOnly, 0.5f, 0.0f},
+    {kPlatformNames[8], -15.0f, -1.0f, M::DownOnly, 0.5f, 0.0f},
+    {kPlatformNames[9], -14.0f, -1.0f, M::NoNormalization, 0.5f, 0.0f},
+    {kPlatformNames[10], -10.5f, -1.0f, M::TargetOnly, 1.5f, 0.0f},
+    {kPlatformNames[11], -16.0f, -1.0f, M::UpAndDown, 0.5f, 0.0f},
+    {kPlatformNames[12], -14.0f, -1.0f, M::UpAndDown, 0.5f, 0.0f},
+    {kPlatformNames[13], -23.0f, -1.0f, M::TargetOnly, 0.5f, 0.0f},
+    {kPlatformNames[14], -24.0f, -2.0f, M::TargetOnly, 0.5f, 0.0f},
+    {kPlatformNames[15], -9.0f, -0.3f, M::TargetOnly, 0.5f, 0.0f},
     // Custom keeps whatever Target and TP Ceiling are set.
-    {"Custom", 0.0f, 0.0f, M::TargetOnly, 0.5f, 0.0f},
+    {kPlatformNames[16], 0.0f, 0.0f, M::TargetOnly, 0.5f, 0.0f},
 };
 
 void selectPlatform(PluginInstance& instance, int32_t index) {

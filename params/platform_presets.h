@@ -26,8 +26,6 @@ struct PlatformPreset {
     float loudMasterCeiling;  // dBTP when negative; 0 = none
 };
 
-inline constexpr int32_t kCustomPlatform = 16;
-
 extern const PlatformPreset platformPresets[kPlatformCount];
 
 inline bool isPlatformIndex(int32_t index) {

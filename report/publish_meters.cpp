@@ -23,8 +23,8 @@ constexpr float kGainLimit = 40.0f;
 constexpr float kHeadroomLow = -20.0f;
 constexpr float kHeadroomHigh = 80.0f;
 constexpr float kMeterVsTargetLimit = 18.0f;
-// The measurement counts as valid from 3 s (the first short-term value) on.
-constexpr double kValidFromSeconds = 3.0;
+// The measurement counts as valid from kValidFromSeconds (3 s, the first
+// short-term value) on, as the published contract says.
 
 float limited(float v, float low, float high) {
     if (v < low) return low;

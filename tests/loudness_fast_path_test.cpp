@@ -29,12 +29,7 @@ struct Programme {
     std::vector<int32_t> callbackSizes;
 };
 
-struct Lcg {
-    uint32_t x;
-    uint32_t next() { return x = x * 1664525u + 1013904223u; }
-    // Uniform in [-1, 1).
-    float uniform() { return static_cast<float>(next() >> 8) * (2.0f / 16777216.0f) - 1.0f; }
-};
+using testsignals::Lcg;
 
 // One minute: noise at several levels, tones, silence (the states decay
 // through 1e-30 and are flushed), tiny values, clipped full-scale square

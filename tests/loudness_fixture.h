@@ -9,6 +9,7 @@
 #include "loudness/measure_frames.h"
 #include "loudness/measurement_state.h"
 #include "loudness/true_peak.h"
+#include "test_signals.h"
 
 namespace loudnesstest {
 
@@ -39,14 +40,6 @@ inline void closeBlockAt(orlavex::MeasurementState& s, double lufs) {
     orlavex::completeBlock(s);
 }
 
-inline std::vector<float> sine(double frequency, double amplitude, double rate, double seconds) {
-    const std::size_t n = static_cast<std::size_t>(std::llround(rate * seconds));
-    std::vector<float> out(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        out[i] = static_cast<float>(
-            amplitude * std::sin(6.283185307179586 * frequency * static_cast<double>(i) / rate));
-    }
-    return out;
-}
+using testsignals::sine;
 
 }  // namespace loudnesstest

@@ -10,15 +10,7 @@ using testhost::Instance;
 
 namespace {
 
-std::vector<float> noise(std::size_t n, unsigned seed) {
-    std::vector<float> v(n);
-    unsigned x = seed;
-    for (auto& s : v) {
-        x = x * 1664525u + 1013904223u;
-        s = static_cast<float>(static_cast<int>(x >> 8) - (1 << 23)) / static_cast<float>(1 << 23);
-    }
-    return v;
-}
+using testsignals::noise;
 
 TEST(Audio, ReplacingCopiesInputBitForBit) {
     Instance host;

@@ -154,7 +154,7 @@ TEST(Dispatcher, MainsChangedKeepsTheMeasurement) {
 
 // Seconds measured, from the Time output.
 float seconds(Instance& host) {
-    return host.plain(14, 0.0f, 86400.0f);
+    return host.plain(orlavex::ParamTime);
 }
 
 // A block lasts `blockFrames` frames when 10 of them make the first second.

@@ -29,7 +29,7 @@ const std::map<std::string, std::int32_t> kReadingParam = {
 };
 
 float loudness(Instance& host, std::int32_t index) {
-    return host.plain(index, -70.0f, 5.0f);
+    return host.plain(index);
 }
 
 // The readings that depend on loudness alone: every row but the true peaks,

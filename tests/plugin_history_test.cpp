@@ -12,12 +12,6 @@ using testhost::Instance;
 
 namespace {
 
-constexpr int kTarget = 1;  // -30 .. -5 LUFS
-constexpr int kMomentary = 7;
-constexpr int kShortTerm = 8;
-constexpr int kHistory1 = 21;
-constexpr int kHistory60 = 80;
-constexpr float kEmpty = -12.2f;
 constexpr double kRate = 48000.0;
 constexpr int kFramesPerBlock = 4800;  // 100 ms at 48 kHz
 
@@ -26,10 +20,10 @@ double amplitudeFor(double lufs) {  // 997 Hz, both channels: 0.1 is -20 LUFS
 }
 
 float history(Instance& host, int n) {
-    return host.plain(kHistory1 - 1 + n, kEmpty, 12.0f);
+    return host.plain(orlavex::ParamHistoryFirst - 1 + n);
 }
 float loudness(Instance& host, int index) {
-    return host.plain(index, -70.0f, 5.0f);
+    return host.plain(index);
 }
 
 // Feeds `signal` in calls of `frames`, calling `after(call, blocksDone)`
@@ -52,15 +46,15 @@ TEST(PluginHistory, EmptyAfterCreationAndReset) {
     Instance host;
     host.emptyCallback();
     for (int n = 1; n <= 60; ++n) {
-        EXPECT_FLOAT_EQ(history(host, n), kEmpty) << n;
-        EXPECT_EQ(host.display(kHistory1 - 1 + n), "--") << n;
+        EXPECT_FLOAT_EQ(history(host, n), orlavex::kHistoryFloor) << n;
+        EXPECT_EQ(host.display(orlavex::ParamHistoryFirst - 1 + n), "--") << n;
     }
     host.setSampleRate(48000.0f);
     host.feed(testhost::sine(997.0, 0.1, kRate, 2.5), testhost::sine(997.0, 0.1, kRate, 2.5));
-    EXPECT_GT(history(host, 60), kEmpty);
+    EXPECT_GT(history(host, 60), orlavex::kHistoryFloor);
     host.set(5, 1.0f);  // Reset
     host.emptyCallback();
-    for (int n = 1; n <= 60; ++n) EXPECT_FLOAT_EQ(history(host, n), kEmpty) << n;
+    for (int n = 1; n <= 60; ++n) EXPECT_FLOAT_EQ(history(host, n), orlavex::kHistoryFloor) << n;
 }
 
 // 512-frame calls at 48 kHz close at most one block each. The points of the
@@ -80,12 +74,13 @@ TEST(PluginHistory, PointEveryTenthBlockMomentaryThenShortTerm) {
         lastBlocks = blocks;
         if (closed && blocks % 10 == 0) {
             ++points;
-            const int source = blocks < 30 ? kMomentary : kShortTerm;
+            const int source = blocks < 30 ? orlavex::ParamMomentary : orlavex::ParamShortTerm;
             taken.push_back(loudness(host, source) - (-14.0f));
         }
         for (int n = 1; n <= 60; ++n) {
             const int k = n - (60 - points);  // 1-based point shown as History n
-            const float expected = k >= 1 ? taken[static_cast<std::size_t>(k - 1)] : kEmpty;
+            const float expected =
+                k >= 1 ? taken[static_cast<std::size_t>(k - 1)] : orlavex::kHistoryFloor;
             ASSERT_NEAR(history(host, n), expected, 1e-4) << "call " << call << " History " << n;
         }
     });
@@ -95,7 +90,7 @@ TEST(PluginHistory, PointEveryTenthBlockMomentaryThenShortTerm) {
     EXPECT_NEAR(taken[1], -6.0f, 0.05f);  // momentary -20
     EXPECT_LT(taken[2], -6.2f);           // short-term, mostly -20 still
     EXPECT_GT(taken[2], -9.0f);           // momentary would be -11
-    EXPECT_EQ(host.display(kHistory60 - 4), "--");
+    EXPECT_EQ(host.display(orlavex::ParamHistoryLast - 4), "--");
 }
 
 // A call that closes two blocks advances the tick once: with 9600-frame calls
@@ -106,7 +101,8 @@ TEST(PluginHistory, TickCountsCallsNotBlocks) {
     const auto tone = testhost::sine(997.0, amplitudeFor(-20), kRate, 2.5);
     int firstPointCall = 0;
     feedCalls(host, tone, 2 * kFramesPerBlock, [&](int call, int) {
-        if (firstPointCall == 0 && history(host, 60) > kEmpty) firstPointCall = call;
+        if (firstPointCall == 0 && history(host, 60) > orlavex::kHistoryFloor)
+            firstPointCall = call;
     });
     EXPECT_EQ(firstPointCall, 10);
     EXPECT_NEAR(history(host, 60), -6.0f, 0.05f);
@@ -118,8 +114,10 @@ TEST(PluginHistory, PointsRelativeToTargetAndLimited) {
         double lufs;  // NaN: silence
         float expected;
         float tolerance;
-    } cases[] = {
-        {NAN, kEmpty, 0.0f}, {-30.0, -12.0f, 0.0f}, {0.0, 12.0f, 0.0f}, {-15.3, -1.3f, 0.02f}};
+    } cases[] = {{NAN, orlavex::kHistoryFloor, 0.0f},
+                 {-30.0, -12.0f, 0.0f},
+                 {0.0, 12.0f, 0.0f},
+                 {-15.3, -1.3f, 0.02f}};
     for (const auto& c : cases) {
         Instance host;
         host.setSampleRate(48000.0f);
@@ -128,9 +126,9 @@ TEST(PluginHistory, PointsRelativeToTargetAndLimited) {
                                 : testhost::sine(997.0, amplitudeFor(c.lufs), kRate, 1.0);
         host.feed(signal, signal, 512);
         EXPECT_NEAR(history(host, 60), c.expected, c.tolerance + 1e-5f) << c.lufs;
-        EXPECT_FLOAT_EQ(history(host, 59), kEmpty) << c.lufs;
+        EXPECT_FLOAT_EQ(history(host, 59), orlavex::kHistoryFloor) << c.lufs;
         if (std::isnan(c.lufs)) {
-            EXPECT_EQ(host.display(kHistory60), "--");
+            EXPECT_EQ(host.display(orlavex::ParamHistoryLast), "--");
         }
     }
 }
@@ -149,14 +147,16 @@ TEST(PluginHistory, TargetChangeMovesTheWholeCurve) {
     host.feed(signal, signal, 512);
     std::vector<float> before;
     for (int n = 1; n <= 60; ++n) before.push_back(history(host, n));
-    ASSERT_FLOAT_EQ(before[56], kEmpty);
-    ASSERT_GT(before[57], kEmpty);
+    ASSERT_FLOAT_EQ(before[56], orlavex::kHistoryFloor);
+    ASSERT_GT(before[57], orlavex::kHistoryFloor);
 
-    host.set(kTarget, (-12.0f + 30.0f) / 25.0f);  // -14 -> -12
+    host.set(orlavex::ParamTarget, (-12.0f + 30.0f) / 25.0f);  // -14 -> -12
     host.emptyCallback();
     for (int n = 1; n <= 60; ++n) {
         const float b = before[static_cast<std::size_t>(n - 1)];
-        const float expected = b == kEmpty ? kEmpty : std::fmax(-12.0f, std::fmin(12.0f, b - 2.0f));
+        const float expected = b == orlavex::kHistoryFloor
+                                   ? orlavex::kHistoryFloor
+                                   : std::fmax(-12.0f, std::fmin(12.0f, b - 2.0f));
         EXPECT_NEAR(history(host, n), expected, 1e-4) << n;
     }
 }

@@ -10,7 +10,7 @@ using testhost::Instance;
 namespace {
 
 float plainLoudness(Instance& host, int index) {
-    return host.plain(index, -70.0f, 5.0f);
+    return host.plain(index);
 }
 
 TEST(PluginLoudness, SineThroughTheHost) {

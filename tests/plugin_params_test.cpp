@@ -21,7 +21,6 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr std::int32_t kParams = 81;
 
 // Everything a host can read back: every normalized value and display text.
 struct Snapshot {
@@ -33,7 +32,7 @@ struct Snapshot {
 
 Snapshot snapshot(Instance& host) {
     Snapshot s;
-    for (std::int32_t i = 0; i < kParams; ++i) {
+    for (std::int32_t i = 0; i < orlavex::kParamCount; ++i) {
         s.norms.push_back(host.get(i));
         s.texts.push_back(host.display(i));
     }
@@ -63,7 +62,7 @@ void expectOneAnnouncement(Instance& host) {
 
 TEST(Params, DefaultsAndTableFacts) {
     Instance host;
-    EXPECT_EQ(host.effect()->numParams, kParams);
+    EXPECT_EQ(host.effect()->numParams, orlavex::kParamCount);
     EXPECT_EQ(host.get(0), 0.0f);
     EXPECT_EQ(host.get(1), 0.64f);
     EXPECT_EQ(host.get(2), 5.0f / 6.0f);

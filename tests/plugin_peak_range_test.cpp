@@ -12,9 +12,6 @@ using testhost::Instance;
 
 namespace {
 
-constexpr int kRange = 10;     // 0 .. 40 LU
-constexpr int kTruePeak = 11;  // -70 .. 12 dBTP
-
 std::vector<testhost::ExpectedReading> rowsReading(const std::string& reading) {
     std::vector<testhost::ExpectedReading> rows;
     for (const auto& r : testhost::readExpectedReadings()) {
@@ -34,7 +31,7 @@ TEST(PluginTruePeak, EbuTech3341CasesThroughTheHost) {
         Instance host;
         host.setSampleRate(static_cast<float>(wav.sampleRate));
         host.feed(wav.channels[0], wav.channels[1], 512);
-        const double dbtp = host.plain(kTruePeak, -70.0f, 12.0f);
+        const double dbtp = host.plain(orlavex::ParamTruePeak);
         EXPECT_GE(dbtp, row.expected - row.below) << row.file;
         EXPECT_LE(dbtp, row.expected + row.above) << row.file;
     }
@@ -49,7 +46,7 @@ TEST(PluginRange, Tech3342CaseOneThroughTheHost) {
     const auto quiet = testhost::sine(1000.0, std::pow(10.0, -30.0 / 20.0), 48000.0, 20.0);
     const auto signal = testhost::concat(loud, quiet);
     host.feed(signal, signal, 512);
-    EXPECT_NEAR(host.plain(kRange, 0.0f, 40.0f), 10.0f, 1.0f);
+    EXPECT_NEAR(host.plain(orlavex::ParamRange), 10.0f, 1.0f);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct Preset {
     const char* ceilingText;
 };
 
-constexpr Preset kPresets[17] = {
+constexpr Preset kPresets[orlavex::kPlatformCount] = {
     {"Spotify", -14.0f, -1.0f, "-14.0", "-1.0"},
     {"Spotify Loud", -11.0f, -1.0f, "-11.0", "-1.0"},
     {"Spotify Quiet", -19.0f, -1.0f, "-19.0", "-1.0"},

@@ -29,16 +29,16 @@ float targetNorm(float lufs) {
     return (lufs + 30.0f) / 25.0f;
 }
 float gainToTarget(Instance& host) {
-    return host.plain(15, -40.0f, 40.0f);
+    return host.plain(orlavex::ParamGainToTarget);
 }
 float meterVsTarget(Instance& host) {
-    return host.plain(20, -18.0f, 18.0f);
+    return host.plain(orlavex::ParamMeterVsTarget);
 }
 float lastHistoryPoint(Instance& host) {
-    return host.plain(80, -12.2f, 12.0f);
+    return host.plain(orlavex::ParamHistoryLast);
 }
 float seconds(Instance& host) {
-    return host.plain(14, 0.0f, 86400.0f);
+    return host.plain(orlavex::ParamTime);
 }
 
 std::vector<float> allValues(Instance& host) {
@@ -132,10 +132,10 @@ TEST(Publish, ATargetChangeRepublishesWithoutABlock) {
     }
 
     // A new TP Ceiling moves the headroom at once as well.
-    const float headroom = host.plain(16, -20.0f, 80.0f);
+    const float headroom = host.plain(orlavex::ParamTpHeadroom);
     host.set(2, 0.5f);  // -3 dBTP, 2 dB lower than before
     host.emptyCallback();
-    EXPECT_NEAR(host.plain(16, -20.0f, 80.0f), headroom - 2.0f, 0.01f);
+    EXPECT_NEAR(host.plain(orlavex::ParamTpHeadroom), headroom - 2.0f, 0.01f);
 }
 
 TEST(Publish, GainToTargetIsLimited) {
@@ -160,7 +160,7 @@ TEST(Publish, GainToTargetIsLimited) {
 TEST(Publish, TheMeasurementIsValidFromThe30thBlock) {
     Instance host;
     feedTone(host, -20.0, 29 * kBlock44k);
-    EXPECT_GT(host.plain(9, -70.0f, 5.0f), -70.0f);
+    EXPECT_GT(host.plain(orlavex::ParamIntegrated), -70.0f);
     EXPECT_EQ(host.get(15), 0.5f);  // Gain to Target 0
     EXPECT_EQ(host.display(18), "Measuring...");
     feedTone(host, -20.0, kBlock44k);

@@ -17,15 +17,6 @@ using testhost::Instance;
 
 namespace {
 
-constexpr int kPlatform = 0;
-constexpr int kTarget = 1;   // -30 .. -5 LUFS
-constexpr int kCeiling = 2;  // -6 .. 0 dBTP
-constexpr int kPause = 6;
-constexpr int kIntegrated = 9;
-constexpr int kTpOver = 17;
-constexpr int kStatus = 18;
-constexpr int kTpStatus = 19;
-
 constexpr int kSpotify = 0;  // -14 LUFS, -1 dBTP, up and down, 0.5 LU, loud master -2
 constexpr int kAppleMusic = 3;
 constexpr int kYouTube = 4;  // -14 LUFS, down only
@@ -51,7 +42,7 @@ std::vector<float> signalOf(double rate, float peakDb, float lufs, double second
 }
 
 void selectPlatform(Instance& host, int platform) {
-    host.set(kPlatform, static_cast<float>(platform) / 16.0f);
+    host.set(orlavex::ParamPlatform, static_cast<float>(platform) / 16.0f);
 }
 
 struct StatusCase {
@@ -121,23 +112,23 @@ TEST(PluginStatus, LinesReadAsDisplayTexts) {
         Instance host;
         host.setSampleRate(c.rate);
         selectPlatform(host, c.platform);
-        if (!std::isnan(c.target)) host.set(kTarget, (c.target + 30.0f) / 25.0f);
-        if (!std::isnan(c.ceiling)) host.set(kCeiling, (c.ceiling + 6.0f) / 6.0f);
+        if (!std::isnan(c.target)) host.set(orlavex::ParamTarget, (c.target + 30.0f) / 25.0f);
+        if (!std::isnan(c.ceiling)) host.set(orlavex::ParamCeiling, (c.ceiling + 6.0f) / 6.0f);
         const auto signal = signalOf(c.rate, c.peakDb, c.lufs, c.seconds);
         host.feed(signal, signal, 512);
-        if (c.pause) host.set(kPause, 1.0f);
+        if (c.pause) host.set(orlavex::ParamPause, 1.0f);
         host.emptyCallback();
         if (!std::isnan(c.lufs) && c.seconds > 3.5) {
-            ASSERT_NEAR(host.plain(kIntegrated, -70.0f, 5.0f), c.lufs, 0.015f);
+            ASSERT_NEAR(host.plain(orlavex::ParamIntegrated), c.lufs, 0.015f);
         }
         if (c.status != nullptr) {
-            EXPECT_EQ(host.display(kStatus), c.status);
+            EXPECT_EQ(host.display(orlavex::ParamStatus), c.status);
         }
         if (c.tpStatus != nullptr) {
-            EXPECT_EQ(host.display(kTpStatus), c.tpStatus);
+            EXPECT_EQ(host.display(orlavex::ParamTpStatus), c.tpStatus);
         }
         if (c.tpOver >= 0) {
-            EXPECT_EQ(host.get(kTpOver), static_cast<float>(c.tpOver));
+            EXPECT_EQ(host.get(orlavex::ParamTpOver), static_cast<float>(c.tpOver));
         }
     }
 }
@@ -151,37 +142,37 @@ TEST(PluginStatus, SerialsCountEveryChangeAndWrap) {
     const auto signal = signalOf(48000.0, -3.0f, kNone, 0.1);  // a peak, no loudness
     host.feed(signal, signal, 512);
     host.emptyCallback();
-    ASSERT_EQ(host.display(kStatus), "Measuring...");
-    ASSERT_EQ(host.display(kTpStatus), "Peaks OK, 2.0 dB headroom");
-    int serial = static_cast<int>(std::lround(host.plain(kStatus, 0.0f, 1000.0f)));
-    int peakSerial = static_cast<int>(std::lround(host.plain(kTpStatus, 0.0f, 1000.0f)));
+    ASSERT_EQ(host.display(orlavex::ParamStatus), "Measuring...");
+    ASSERT_EQ(host.display(orlavex::ParamTpStatus), "Peaks OK, 2.0 dB headroom");
+    int serial = static_cast<int>(std::lround(host.plain(orlavex::ParamStatus)));
+    int peakSerial = static_cast<int>(std::lround(host.plain(orlavex::ParamTpStatus)));
 
     // Each step toggles Pause (Status "Paused" / "Measuring...") and moves
     // the ceiling by 0.1 dB (TP Status headroom 2.0 / 1.9).
     bool wrapped = false;
     for (int step = 1; step <= 1001; ++step) {
         const bool odd = (step % 2) == 1;
-        host.set(kPause, odd ? 1.0f : 0.0f);
-        host.set(kCeiling, ((odd ? -1.1f : -1.0f) + 6.0f) / 6.0f);
+        host.set(orlavex::ParamPause, odd ? 1.0f : 0.0f);
+        host.set(orlavex::ParamCeiling, ((odd ? -1.1f : -1.0f) + 6.0f) / 6.0f);
         host.clearCalls();
         host.emptyCallback();
         const int expected = (serial + step) % 1000;
         const int expectedPeak = (peakSerial + step) % 1000;
         wrapped = wrapped || expected == 0;
-        ASSERT_EQ(host.display(kStatus), odd ? "Paused" : "Measuring...") << step;
-        ASSERT_EQ(host.display(kTpStatus),
+        ASSERT_EQ(host.display(orlavex::ParamStatus), odd ? "Paused" : "Measuring...") << step;
+        ASSERT_EQ(host.display(orlavex::ParamTpStatus),
                   odd ? "Peaks OK, 1.9 dB headroom" : "Peaks OK, 2.0 dB headroom")
             << step;
-        ASSERT_FLOAT_EQ(host.plain(kStatus, 0.0f, 1000.0f), static_cast<float>(expected)) << step;
-        ASSERT_FLOAT_EQ(host.plain(kTpStatus, 0.0f, 1000.0f), static_cast<float>(expectedPeak))
+        ASSERT_FLOAT_EQ(host.plain(orlavex::ParamStatus), static_cast<float>(expected)) << step;
+        ASSERT_FLOAT_EQ(host.plain(orlavex::ParamTpStatus), static_cast<float>(expectedPeak))
             << step;
         int statusCalls = 0, peakCalls = 0;
         for (const testhost::HostCall& call : host.calls()) {
             if (call.opcode != audioMasterAutomate) continue;
-            if (call.index == kStatus) {
+            if (call.index == orlavex::ParamStatus) {
                 ++statusCalls;
                 EXPECT_FLOAT_EQ(call.opt, static_cast<float>(expected) / 1000.0f) << step;
-            } else if (call.index == kTpStatus) {
+            } else if (call.index == orlavex::ParamTpStatus) {
                 ++peakCalls;
                 EXPECT_FLOAT_EQ(call.opt, static_cast<float>(expectedPeak) / 1000.0f) << step;
             }
@@ -192,12 +183,12 @@ TEST(PluginStatus, SerialsCountEveryChangeAndWrap) {
     EXPECT_TRUE(wrapped);
 
     // A pass whose lines are unchanged neither moves nor announces them.
-    host.set(kTarget, (-20.0f + 30.0f) / 25.0f);
+    host.set(orlavex::ParamTarget, (-20.0f + 30.0f) / 25.0f);
     host.clearCalls();
     host.emptyCallback();
     for (int index : host.automatedIndices()) {
-        EXPECT_NE(index, kStatus);
-        EXPECT_NE(index, kTpStatus);
+        EXPECT_NE(index, orlavex::ParamStatus);
+        EXPECT_NE(index, orlavex::ParamTpStatus);
     }
 }
 
@@ -217,15 +208,15 @@ TEST(PluginStatus, ReaderSeesOnlyWholeLines) {
     std::atomic<long> reads{0};
     std::thread reader([&] {
         while (!done.load()) {
-            if (statusLines.count(host.display(kStatus)) == 0) bad.fetch_add(1);
-            if (peakLines.count(host.display(kTpStatus)) == 0) bad.fetch_add(1);
+            if (statusLines.count(host.display(orlavex::ParamStatus)) == 0) bad.fetch_add(1);
+            if (peakLines.count(host.display(orlavex::ParamTpStatus)) == 0) bad.fetch_add(1);
             reads.fetch_add(1);
         }
     });
     for (int step = 0; step < 20000; ++step) {
         const bool odd = (step % 2) == 1;
-        host.set(kPause, odd ? 1.0f : 0.0f);
-        host.set(kCeiling, ((odd ? -1.1f : -1.0f) + 6.0f) / 6.0f);
+        host.set(orlavex::ParamPause, odd ? 1.0f : 0.0f);
+        host.set(orlavex::ParamCeiling, ((odd ? -1.1f : -1.0f) + 6.0f) / 6.0f);
         host.emptyCallback();
         if ((step % 1000) == 0) host.clearCalls();
     }

@@ -22,11 +22,7 @@ namespace {
 constexpr double kRate = 44100.0;
 
 // Deterministic pseudo-random numbers, one generator per thread.
-struct Lcg {
-    std::uint32_t x;
-    std::uint32_t next() { return x = x * 1664525u + 1013904223u; }
-    std::int32_t below(std::int32_t n) { return static_cast<std::int32_t>((next() >> 8) % n); }
-};
+using testsignals::Lcg;
 
 float hostileValue(Lcg& r) {
     switch (r.below(8)) {
@@ -123,7 +119,7 @@ TEST(Stress, ControlThreadHammersWhileAudioRuns) {
         const std::int32_t n = r.below(4097);
         const double level = std::pow(10.0, -static_cast<double>(r.below(60)) / 20.0);
         for (std::int32_t k = 0; k < n; ++k) {
-            phase += 6.283185307179586 * 997.0 / kRate;
+            phase += testsignals::kTwoPi * 997.0 / kRate;
             const double noise = static_cast<double>(r.below(2001) - 1000) / 1000.0;
             inL[static_cast<std::size_t>(k)] = static_cast<float>(level * std::sin(phase));
             inR[static_cast<std::size_t>(k)] = static_cast<float>(level * 0.5 * noise);
@@ -148,7 +144,7 @@ TEST(Stress, ControlThreadHammersWhileAudioRuns) {
     host.set(5, 1.0f);
     const auto tone = testhost::sine(997.0, 0.1, kRate, 10.0);
     host.feed(tone, tone, 512);
-    EXPECT_NEAR(host.plain(9, -70.0f, 5.0f), -20.0f, 0.01f);
+    EXPECT_NEAR(host.plain(orlavex::ParamIntegrated), -20.0f, 0.01f);
     EXPECT_EQ(host.display(9), "-20.0");
     EXPECT_EQ(host.display(7), "-20.0");
     EXPECT_EQ(host.display(14), "00:00:10");

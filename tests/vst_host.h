@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "aeffect.h"
+#include "call_log.h"
+#include "orlavex_params.h"
+#include "plugin_library.h"
+#include "test_signals.h"
 
 namespace testhost {
 
@@ -17,16 +20,10 @@ namespace testhost {
 std::string pluginPath();
 
 // The library's entry point (the library stays loaded for the process).
-using EntryPoint = AEffect* (*)(audioMasterCallback);
+using vsthost::EntryPoint;
 EntryPoint entryPoint();
 
-struct HostCall {
-    std::int32_t opcode;
-    std::int32_t index;
-    VstIntPtr value;
-    bool ptrWasNull;
-    float opt;
-};
+using vsthost::HostCall;
 
 class Instance {
   public:
@@ -58,31 +55,28 @@ class Instance {
     void emptyCallback();
 
     // Calls the plug-in made to the host since the last clear.
-    std::vector<HostCall> calls();
-    void clearCalls();
+    std::vector<HostCall> calls() { return log_.calls(); }
+    void clearCalls() { log_.clear(); }
     // Indices of the audioMasterAutomate calls since the last clear.
-    std::vector<std::int32_t> automatedIndices();
+    std::vector<std::int32_t> automatedIndices() { return log_.automatedIndices(); }
     // Runs inside the host callback, after the call is recorded.
     std::function<void(Instance&, const HostCall&)> onCall;
 
-    // Plain-value helpers: the normalized value mapped back to the
-    // parameter's range (exact for outputs).
-    float plain(std::int32_t index, float min, float max) { return min + get(index) * (max - min); }
+    // Plain value of a parameter: its normalized value mapped back to the
+    // contract's range (exact for outputs).
+    float plain(std::int32_t index) { return orlavex::plainFromNormalized(index, get(index)); }
 
   private:
     static VstIntPtr hostCallback(AEffect* effect, std::int32_t opcode, std::int32_t index,
                                   VstIntPtr value, void* ptr, float opt);
     AEffect* effect_ = nullptr;
-    std::mutex mutex_;
-    std::vector<HostCall> calls_;
+    vsthost::CallLog log_;
     bool closed_ = false;
 };
 
 // Reference signals.
-std::vector<float> sine(double frequency, double amplitude, double rate, double seconds,
-                        double phase = 0.0);
-std::vector<float> silence(double rate, double seconds);
-// Amplitude of a 1 kHz-ish sine whose level on both channels is `lufs`.
-std::vector<float> concat(const std::vector<float>& a, const std::vector<float>& b);
+using testsignals::concat;
+using testsignals::silence;
+using testsignals::sine;
 
 }  // namespace testhost

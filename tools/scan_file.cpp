@@ -23,14 +23,10 @@ constexpr sf_count_t kReadFrames = 1 << 16;
 // Duration of one gating block (ITU-R BS.1770-4: 100 ms hop of 400 ms blocks).
 constexpr double kBlockSeconds = 0.1;
 // Readings the plug-in shows as "-inf" (its display threshold).
-constexpr float kShownAsMissing = -69.95f;
+constexpr float kShownAsMissing = kShownAsMinusInfAtOrBelow;
 // The plug-in ignores other rates, so the tool refuses them.
 constexpr int kLowestRate = 1001;
 constexpr int kHighestRate = 10000000;
-// A measurement is judged from 3 s on (the plug-in's validity rule). Time
-// is published in whole seconds; half a second absorbs the rounding of its
-// normalized value.
-constexpr float kValidFromSeconds = 2.5f;
 
 std::optional<float> reading(float value) {
     if (!(value > kShownAsMissing)) return std::nullopt;
@@ -137,7 +133,7 @@ class AheadDecoder {
 // the plug-in snapped it to its steps (-16.3 for a Target taken as -16.5);
 // the display text shows the value in force, to the tenth that both steps
 // need.
-float controlValue(PluginInstance& meter, std::int32_t index) {
+float controlValue(HostedMeter& meter, std::int32_t index) {
     const std::string text = meter.display(index);
     char* end = nullptr;
     const float value = std::strtof(text.c_str(), &end);
@@ -145,7 +141,7 @@ float controlValue(PluginInstance& meter, std::int32_t index) {
     return value;
 }
 
-Verdict judge(PluginInstance& meter, int platform, const ScanRequest& request) {
+Verdict judge(HostedMeter& meter, int platform, const ScanRequest& request) {
     const bool custom = platform == kCustomPlatform;
     if (custom) {
         // Custom keeps the controls it finds: start from the chosen platform
@@ -166,13 +162,16 @@ Verdict judge(PluginInstance& meter, int platform, const ScanRequest& request) {
     v.name = meter.programName(platform);
     v.target = controlValue(meter, ParamTarget);
     v.ceiling = controlValue(meter, ParamCeiling);
-    const bool valid = meter.plain(ParamTime) >= kValidFromSeconds &&
+    // A measurement is judged from kValidFromSeconds on, the plug-in's
+    // validity rule. Time is published in whole seconds; rounding undoes the
+    // rounding of its normalized value.
+    const bool valid = std::round(meter.plain(ParamTime)) >= kValidFromSeconds &&
                        reading(meter.plain(ParamIntegrated)).has_value();
     if (valid) v.gainToTarget = meter.plain(ParamGainToTarget);
     const std::optional<float> peak = reading(meter.plain(ParamTruePeak));
     v.effectiveCeiling = v.ceiling;
     if (peak) {
-        const PlainRange r = paramRange(ParamTpHeadroom);
+        const ParamSpec& r = paramSpec(ParamTpHeadroom);
         v.tpHeadroom = meter.plain(ParamTpHeadroom);
         if (*v.tpHeadroom > r.min && *v.tpHeadroom < r.max) {
             v.effectiveCeiling = *peak + *v.tpHeadroom;
@@ -217,13 +216,13 @@ ScanResult scanFile(const PluginLibrary& library, const std::string& path,
         progress.sampleRate = info.samplerate;
         progress.framesTotal = info.frames > 0 ? info.frames : 0;
 
-        PluginInstance meter(library);
+        HostedMeter meter(library);
         meter.setSampleRate(static_cast<float>(info.samplerate));
         // With a plot, a second instance is reset at every block so that its
         // True Peak output is the true peak of that block alone.
-        std::unique_ptr<PluginInstance> probe;
+        std::unique_ptr<HostedMeter> probe;
         if (request.series) {
-            probe = std::make_unique<PluginInstance>(library);
+            probe = std::make_unique<HostedMeter>(library);
             probe->setSampleRate(static_cast<float>(info.samplerate));
         }
         // The plug-in's block length: the rate times 100 ms, rounded.

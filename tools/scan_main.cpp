@@ -54,7 +54,7 @@ std::string findPlugin(const std::string& chosen) {
 }
 
 std::vector<std::string> platformNames(const PluginLibrary& library) {
-    PluginInstance instance(library);
+    HostedMeter instance(library);
     std::vector<std::string> names;
     for (int i = 0; i < kPlatformCount; ++i) names.push_back(instance.programName(i));
     return names;
@@ -139,26 +139,30 @@ int run(int argc, char** argv) {
     }
     request.target = options.target;
     request.ceiling = options.ceiling;
-    if (options.target && (*options.target < -30.0f || *options.target > -5.0f)) {
-        std::fprintf(stderr, "orlavex-scan: --target: %g is outside -30 to -5 LUFS\n",
-                     *options.target);
+    // The plug-in takes Target and TP Ceiling within their ranges and snaps
+    // them to their steps (0.5 LU and 0.1 dB).
+    auto outside = [](const char* option, float value, std::int32_t index) {
+        const ParamSpec& spec = paramSpec(index);
+        if (!(value < spec.min || value > spec.max)) return false;
+        std::fprintf(stderr, "orlavex-scan: %s: %g is outside %g to %g %s\n", option, value,
+                     static_cast<double>(spec.min), static_cast<double>(spec.max), spec.unit);
+        return true;
+    };
+    if (options.target && outside("--target", *options.target, ParamTarget)) return kExitTrouble;
+    if (options.ceiling && outside("--ceiling", *options.ceiling, ParamCeiling)) {
         return kExitTrouble;
     }
-    if (options.ceiling && (*options.ceiling < -6.0f || *options.ceiling > 0.0f)) {
-        std::fprintf(stderr, "orlavex-scan: --ceiling: %g is outside -6 to 0 dBTP\n",
-                     *options.ceiling);
-        return kExitTrouble;
-    }
-    // The plug-in snaps Target to 0.5 LU and TP Ceiling to 0.1 dB steps.
-    auto noteSnap = [](const char* option, float value, float min, float step, const char* unit) {
-        const float snapped = min + step * std::floor((value - min) / step + 0.5f);
+    auto noteSnap = [](const char* option, float value, std::int32_t index) {
+        const ParamSpec& spec = paramSpec(index);
+        const float snapped =
+            spec.min + spec.step * std::floor((value - spec.min) / spec.step + 0.5f);
         if (std::fabs(snapped - value) > 1e-4f) {
             std::fprintf(stderr, "orlavex-scan: %s %g is taken as %.1f %s (steps of %g)\n", option,
-                         value, snapped, unit, step);
+                         value, snapped, spec.unit, spec.step);
         }
     };
-    if (options.target) noteSnap("--target", *options.target, -30.0f, 0.5f, "LUFS");
-    if (options.ceiling) noteSnap("--ceiling", *options.ceiling, -6.0f, 0.1f, "dBTP");
+    if (options.target) noteSnap("--target", *options.target, ParamTarget);
+    if (options.ceiling) noteSnap("--ceiling", *options.ceiling, ParamCeiling);
     // A custom target or ceiling is judged as the Custom platform, starting
     // from the chosen platform's values.
     if ((options.target || options.ceiling) && request.platforms.size() == 1) {

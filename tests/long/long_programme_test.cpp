@@ -44,7 +44,7 @@ void feedCycles(Instance& host, std::vector<float>& samples, int count) {
 }
 
 float loudness(Instance& host, int index) {
-    return host.plain(index, -70.0f, 5.0f);
+    return host.plain(index);
 }
 
 TEST(LongProgramme, TwentyFiveHoursReadLikeTenMinutes) {
@@ -62,10 +62,10 @@ TEST(LongProgramme, TwentyFiveHoursReadLikeTenMinutes) {
     EXPECT_NEAR(loudness(longRun, 9), loudness(shortRun, 9), 0.01f);
     EXPECT_EQ(longRun.display(9), "-22.6");
     // Loudness range: 10th percentile -30, 95th percentile -20.
-    const float range = longRun.plain(10, 0.0f, 40.0f);
+    const float range = longRun.plain(orlavex::ParamRange);
     EXPECT_NEAR(range, 10.0f, 0.2f);
     EXPECT_EQ(longRun.display(10), "10.0");
-    EXPECT_NEAR(range, shortRun.plain(10, 0.0f, 40.0f), 0.05f);
+    EXPECT_NEAR(range, shortRun.plain(orlavex::ParamRange), 0.05f);
     EXPECT_NEAR(loudness(longRun, 12), -20.0f, 0.02f);  // Momentary Max
     EXPECT_NEAR(loudness(longRun, 13), -20.0f, 0.02f);  // Short Term Max
     EXPECT_EQ(longRun.display(14), "25:00:00");

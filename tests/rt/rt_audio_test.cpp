@@ -16,7 +16,7 @@
 namespace {
 
 constexpr double kRate = 44100.0;
-constexpr double kTwoPi = 6.283185307179586;
+using testsignals::kTwoPi;
 
 std::atomic<long> hostCalls{0};
 
@@ -81,14 +81,11 @@ class Feeder {
                 plugin_.effect->processReplacing(plugin_.effect, in, out, n);
             }
         }
-        statusLines.insert(plugin_.display(orlavexStatus));
-        peakLines.insert(plugin_.display(orlavexTpStatus));
-        historyValues.insert(plugin_.get(orlavexLastHistory));
+        statusLines.insert(plugin_.display(orlavex::ParamStatus));
+        peakLines.insert(plugin_.display(orlavex::ParamTpStatus));
+        historyValues.insert(plugin_.get(orlavex::ParamHistoryLast));
     }
 
-    static constexpr std::int32_t orlavexStatus = 18;
-    static constexpr std::int32_t orlavexTpStatus = 19;
-    static constexpr std::int32_t orlavexLastHistory = 80;
     std::set<std::string> statusLines;
     std::set<std::string> peakLines;
     std::set<float> historyValues;

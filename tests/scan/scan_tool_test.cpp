@@ -162,9 +162,10 @@ Reference measure(const Channels& channels, int rate, bool monoLeftOnly = false)
     plugin.feed(left, right, 4096);
     plugin.dispatch(effSetProgram, 0, 0);
     plugin.emptyCallback();
-    return {plugin.plain(9, -70, 5),  plugin.plain(10, 0, 40),  plugin.plain(11, -70, 12),
-            plugin.plain(12, -70, 5), plugin.plain(13, -70, 5), plugin.plain(15, -40, 40),
-            plugin.display(18),       plugin.display(19)};
+    return {plugin.plain(orlavex::ParamIntegrated),   plugin.plain(orlavex::ParamRange),
+            plugin.plain(orlavex::ParamTruePeak),     plugin.plain(orlavex::ParamMomentaryMax),
+            plugin.plain(orlavex::ParamShortTermMax), plugin.plain(orlavex::ParamGainToTarget),
+            plugin.display(orlavex::ParamStatus),     plugin.display(orlavex::ParamTpStatus)};
 }
 
 struct FileCase {

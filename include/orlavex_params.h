@@ -1,0 +1,191 @@
+// Orlavex's published parameter contract, as a host author reads it: the
+// parameter numbers, their names, units and plain ranges, how plain values
+// map to the normalized [0, 1] values of setParameter and getParameter, the
+// display conventions of the value texts, and the platform presets (which are
+// also the plug-in's programs). VST 2 has no range query, so this header is
+// how a host learns the ranges. Depends on nothing but the C++ library.
+//
+// Adding a parameter: one row at the end of `kParamSpecs` (its number is the
+// row's position); the count and everything built on it follow. Give it a
+// named number in `ParamIndex` where code needs to name it.
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+
+namespace orlavex {
+
+// Parameter numbers as the host sees them. 0..6 are controls the host sets,
+// 7..80 are outputs the plug-in writes (setParameter ignores them).
+enum ParamIndex : std::int32_t {
+    ParamPlatform = 0,
+    ParamTarget = 1,
+    ParamCeiling = 2,
+    ParamPrevPlatform = 3,
+    ParamNextPlatform = 4,
+    ParamReset = 5,
+    ParamPause = 6,
+    ParamMomentary = 7,
+    ParamShortTerm = 8,
+    ParamIntegrated = 9,
+    ParamRange = 10,
+    ParamTruePeak = 11,
+    ParamMomentaryMax = 12,
+    ParamShortTermMax = 13,
+    ParamTime = 14,
+    ParamGainToTarget = 15,
+    ParamTpHeadroom = 16,
+    ParamTpOver = 17,
+    ParamStatus = 18,
+    ParamTpStatus = 19,
+    ParamMeterVsTarget = 20,
+    ParamHistoryFirst = 21,  // "History 1" (oldest) .. "History 60" (newest)
+    ParamHistoryLast = 80,
+};
+
+inline constexpr std::int32_t kHistoryPoints = ParamHistoryLast - ParamHistoryFirst + 1;  // 60
+// The controls announced together after a preset or trigger changes them.
+inline constexpr std::int32_t kControlCount = ParamPause + 1;  // 7
+
+// Readings: "nothing measured" is the floor of the loudness and true-peak
+// outputs; a value at or below kShownAsMinusInfAtOrBelow is shown as "-inf".
+inline constexpr float kMeterFloor = -70.0f;  // LUFS or dBTP
+inline constexpr float kShownAsMinusInfAtOrBelow = -69.95f;
+// History points below the first measured block sit at their floor (the
+// float nearest -12.2) and are shown as "--", as any relative value at or
+// below kShownAsDashesAtOrBelow is.
+inline constexpr float kHistoryFloor = -12.2f;
+inline constexpr float kShownAsDashesAtOrBelow = -12.15f;
+// Gain to Target and the platform verdicts count from this much measured
+// audio on (the first short-term value, EBU Tech 3341). Time is published in
+// whole seconds.
+inline constexpr float kValidFromSeconds = 3.0f;
+// Toggles and triggers are on at or above this plain value; TP Over is over
+// above it.
+inline constexpr float kOnFrom = 0.5f;
+
+enum class ParamRole : std::uint32_t {
+    Control = 0,  // the host sets it
+    Output = 1,   // the plug-in writes it; setParameter ignores it
+};
+
+// A parameter as effGetParamName / effGetParamLabel show it and the plain
+// range its normalized value spans. Controls with a step snap to it.
+struct ParamSpec {
+    const char* name;  // "History" for the history points, shown "History n"
+    const char* unit;  // effGetParamLabel text, "" for none
+    ParamRole role;
+    float min;
+    float max;   // always > min
+    float step;  // 0: continuous
+    float defaultValue;
+};
+
+namespace contract_detail {
+inline constexpr ParamRole C = ParamRole::Control;
+inline constexpr ParamRole O = ParamRole::Output;
+}  // namespace contract_detail
+
+// One row per parameter, in parameter order; the history block is one row
+// per point.
+#define ORLAVEX_HISTORY_POINT \
+    { "History", "LU", contract_detail::O, kHistoryFloor, 12, 0, kHistoryFloor }
+#define ORLAVEX_HISTORY_10                                                                      \
+    ORLAVEX_HISTORY_POINT, ORLAVEX_HISTORY_POINT, ORLAVEX_HISTORY_POINT, ORLAVEX_HISTORY_POINT, \
+        ORLAVEX_HISTORY_POINT, ORLAVEX_HISTORY_POINT, ORLAVEX_HISTORY_POINT,                    \
+        ORLAVEX_HISTORY_POINT, ORLAVEX_HISTORY_POINT, ORLAVEX_HISTORY_POINT
+inline constexpr ParamSpec kParamSpecs[] = {
+    {"Platform", "", contract_detail::C, 0, 16, 1, 0},
+    {"Target", "LUFS", contract_detail::C, -30, -5, 0.5f, -14},
+    {"TP Ceiling", "dBTP", contract_detail::C, -6, 0, 0.1f, -1},
+    {"Prev Platform", "", contract_detail::C, 0, 1, 1, 0},
+    {"Next Platform", "", contract_detail::C, 0, 1, 1, 0},
+    {"Reset", "", contract_detail::C, 0, 1, 1, 0},
+    {"Pause", "", contract_detail::C, 0, 1, 1, 0},
+    {"Momentary", "LUFS", contract_detail::O, kMeterFloor, 5, 0, kMeterFloor},
+    {"Short Term", "LUFS", contract_detail::O, kMeterFloor, 5, 0, kMeterFloor},
+    {"Integrated", "LUFS", contract_detail::O, kMeterFloor, 5, 0, kMeterFloor},
+    {"Range", "LU", contract_detail::O, 0, 40, 0, 0},
+    {"True Peak", "dBTP", contract_detail::O, kMeterFloor, 12, 0, kMeterFloor},
+    {"Momentary Max", "LUFS", contract_detail::O, kMeterFloor, 5, 0, kMeterFloor},
+    {"Short Term Max", "LUFS", contract_detail::O, kMeterFloor, 5, 0, kMeterFloor},
+    {"Time", "", contract_detail::O, 0, 86400, 0, 0},
+    {"Gain to Target", "dB", contract_detail::O, -40, 40, 0, 0},
+    {"TP Headroom", "dB", contract_detail::O, -20, 80, 0, 0},
+    {"TP Over", "", contract_detail::O, 0, 1, 0, 0},
+    {"Status", "", contract_detail::O, 0, 1000, 0, 0},
+    {"TP Status", "", contract_detail::O, 0, 1000, 0, 0},
+    {"Meter vs Target", "LU", contract_detail::O, -18, 18, 0, -18},
+    ORLAVEX_HISTORY_10,
+    ORLAVEX_HISTORY_10,
+    ORLAVEX_HISTORY_10,
+    ORLAVEX_HISTORY_10,
+    ORLAVEX_HISTORY_10,
+    ORLAVEX_HISTORY_10,
+};
+#undef ORLAVEX_HISTORY_10
+#undef ORLAVEX_HISTORY_POINT
+
+inline constexpr std::int32_t kParamCount = static_cast<std::int32_t>(std::size(kParamSpecs));
+
+// True when `index` names a parameter; negative indices count as too large.
+constexpr bool isParamIndex(std::int32_t index) {
+    return static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(kParamCount);
+}
+
+// The row of a parameter; `index` must satisfy isParamIndex.
+constexpr const ParamSpec& paramSpec(std::int32_t index) {
+    return kParamSpecs[index];
+}
+
+// Plain value -> the normalized value a host passes to setParameter:
+// linear over the plain range, limited to [0, 1]. Controls with a step snap
+// the plain value to it.
+constexpr float normalizedFromPlain(std::int32_t index, float plain) {
+    const ParamSpec& s = paramSpec(index);
+    const float n = (plain - s.min) / (s.max - s.min);
+    return n < 0.0f ? 0.0f : (n > 1.0f ? 1.0f : n);
+}
+
+// Normalized value from getParameter -> plain value: linear over the plain
+// range (exact for the outputs, which the plug-in stores as
+// (plain - min) / (max - min)).
+constexpr float plainFromNormalized(std::int32_t index, float normalized) {
+    const ParamSpec& s = paramSpec(index);
+    return s.min + normalized * (s.max - s.min);
+}
+
+// The delivery-platform presets: parameter 0's items and the programs, in
+// this order. Custom keeps whatever Target and TP Ceiling are set.
+inline constexpr const char* kPlatformNames[] = {
+    "Spotify",
+    "Spotify Loud",
+    "Spotify Quiet",
+    "Apple Music",
+    "YouTube / YT Music",
+    "Amazon Music",
+    "Tidal",
+    "Tidal Audiophile",
+    "Deezer",
+    "SoundCloud",
+    "TikTok / IG Reels",
+    "Apple Podcasts",
+    "Spotify Podcasts",
+    "Broadcast EBU R128",
+    "US TV ATSC A/85",
+    "CD / Club Master",
+    "Custom",
+};
+inline constexpr std::int32_t kPlatformCount =
+    static_cast<std::int32_t>(std::size(kPlatformNames));  // 17
+inline constexpr std::int32_t kCustomPlatform = kPlatformCount - 1;
+
+static_assert(kParamSpecs[ParamHistoryFirst - 1].role == ParamRole::Output &&
+                  kParamSpecs[ParamHistoryFirst].min == kHistoryFloor &&
+                  kParamSpecs[ParamHistoryLast].min == kHistoryFloor &&
+                  kParamCount > ParamHistoryLast,
+              "the history rows stand at ParamHistoryFirst..ParamHistoryLast");
+static_assert(paramSpec(ParamPlatform).max == static_cast<float>(kPlatformCount - 1),
+              "Platform spans the platform list");
+
+}  // namespace orlavex
