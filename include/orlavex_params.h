@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <string_view>
 
 namespace orlavex {
 
@@ -64,6 +65,11 @@ inline constexpr float kValidFromSeconds = 3.0f;
 // above it.
 inline constexpr float kOnFrom = 0.5f;
 
+// effSetSampleRate takes rates above kSampleRateAbove up to kSampleRateMax
+// (Hz) and ignores the others; the plug-in keeps its previous rate then.
+inline constexpr float kSampleRateAbove = 1000.0f;
+inline constexpr float kSampleRateMax = 10000000.0f;  // above it a block would overflow
+
 enum class ParamRole : std::uint32_t {
     Control = 0,  // the host sets it
     Output = 1,   // the plug-in writes it; setParameter ignores it
@@ -81,47 +87,42 @@ struct ParamSpec {
     float defaultValue;
 };
 
-namespace contract_detail {
-inline constexpr ParamRole C = ParamRole::Control;
-inline constexpr ParamRole O = ParamRole::Output;
-}  // namespace contract_detail
-
 // One row per parameter, in parameter order; the history block is one row
-// per point.
+// per point (ten to a macro). New parameters are new rows after the history.
 #define ORLAVEX_HISTORY_POINT \
-    { "History", "LU", contract_detail::O, kHistoryFloor, 12, 0, kHistoryFloor }
+    { "History", "LU", ParamRole::Output, kHistoryFloor, 12, 0, kHistoryFloor }
 #define ORLAVEX_HISTORY_10                                                                      \
     ORLAVEX_HISTORY_POINT, ORLAVEX_HISTORY_POINT, ORLAVEX_HISTORY_POINT, ORLAVEX_HISTORY_POINT, \
         ORLAVEX_HISTORY_POINT, ORLAVEX_HISTORY_POINT, ORLAVEX_HISTORY_POINT,                    \
         ORLAVEX_HISTORY_POINT, ORLAVEX_HISTORY_POINT, ORLAVEX_HISTORY_POINT
 inline constexpr ParamSpec kParamSpecs[] = {
-    {"Platform", "", contract_detail::C, 0, 16, 1, 0},
-    {"Target", "LUFS", contract_detail::C, -30, -5, 0.5f, -14},
-    {"TP Ceiling", "dBTP", contract_detail::C, -6, 0, 0.1f, -1},
-    {"Prev Platform", "", contract_detail::C, 0, 1, 1, 0},
-    {"Next Platform", "", contract_detail::C, 0, 1, 1, 0},
-    {"Reset", "", contract_detail::C, 0, 1, 1, 0},
-    {"Pause", "", contract_detail::C, 0, 1, 1, 0},
-    {"Momentary", "LUFS", contract_detail::O, kMeterFloor, 5, 0, kMeterFloor},
-    {"Short Term", "LUFS", contract_detail::O, kMeterFloor, 5, 0, kMeterFloor},
-    {"Integrated", "LUFS", contract_detail::O, kMeterFloor, 5, 0, kMeterFloor},
-    {"Range", "LU", contract_detail::O, 0, 40, 0, 0},
-    {"True Peak", "dBTP", contract_detail::O, kMeterFloor, 12, 0, kMeterFloor},
-    {"Momentary Max", "LUFS", contract_detail::O, kMeterFloor, 5, 0, kMeterFloor},
-    {"Short Term Max", "LUFS", contract_detail::O, kMeterFloor, 5, 0, kMeterFloor},
-    {"Time", "", contract_detail::O, 0, 86400, 0, 0},
-    {"Gain to Target", "dB", contract_detail::O, -40, 40, 0, 0},
-    {"TP Headroom", "dB", contract_detail::O, -20, 80, 0, 0},
-    {"TP Over", "", contract_detail::O, 0, 1, 0, 0},
-    {"Status", "", contract_detail::O, 0, 1000, 0, 0},
-    {"TP Status", "", contract_detail::O, 0, 1000, 0, 0},
-    {"Meter vs Target", "LU", contract_detail::O, -18, 18, 0, -18},
+    {"Platform", "", ParamRole::Control, 0, 16, 1, 0},
+    {"Target", "LUFS", ParamRole::Control, -30, -5, 0.5f, -14},
+    {"TP Ceiling", "dBTP", ParamRole::Control, -6, 0, 0.1f, -1},
+    {"Prev Platform", "", ParamRole::Control, 0, 1, 1, 0},
+    {"Next Platform", "", ParamRole::Control, 0, 1, 1, 0},
+    {"Reset", "", ParamRole::Control, 0, 1, 1, 0},
+    {"Pause", "", ParamRole::Control, 0, 1, 1, 0},
+    {"Momentary", "LUFS", ParamRole::Output, kMeterFloor, 5, 0, kMeterFloor},
+    {"Short Term", "LUFS", ParamRole::Output, kMeterFloor, 5, 0, kMeterFloor},
+    {"Integrated", "LUFS", ParamRole::Output, kMeterFloor, 5, 0, kMeterFloor},
+    {"Range", "LU", ParamRole::Output, 0, 40, 0, 0},
+    {"True Peak", "dBTP", ParamRole::Output, kMeterFloor, 12, 0, kMeterFloor},
+    {"Momentary Max", "LUFS", ParamRole::Output, kMeterFloor, 5, 0, kMeterFloor},
+    {"Short Term Max", "LUFS", ParamRole::Output, kMeterFloor, 5, 0, kMeterFloor},
+    {"Time", "", ParamRole::Output, 0, 86400, 0, 0},
+    {"Gain to Target", "dB", ParamRole::Output, -40, 40, 0, 0},
+    {"TP Headroom", "dB", ParamRole::Output, -20, 80, 0, 0},
+    {"TP Over", "", ParamRole::Output, 0, 1, 0, 0},
+    {"Status", "", ParamRole::Output, 0, 1000, 0, 0},
+    {"TP Status", "", ParamRole::Output, 0, 1000, 0, 0},
+    {"Meter vs Target", "LU", ParamRole::Output, -18, 18, 0, -18},
     ORLAVEX_HISTORY_10,
     ORLAVEX_HISTORY_10,
     ORLAVEX_HISTORY_10,
     ORLAVEX_HISTORY_10,
     ORLAVEX_HISTORY_10,
-    ORLAVEX_HISTORY_10,
+    ORLAVEX_HISTORY_10,  // History 1 .. History 60
 };
 #undef ORLAVEX_HISTORY_10
 #undef ORLAVEX_HISTORY_POINT
@@ -180,9 +181,9 @@ inline constexpr std::int32_t kPlatformCount =
     static_cast<std::int32_t>(std::size(kPlatformNames));  // 17
 inline constexpr std::int32_t kCustomPlatform = kPlatformCount - 1;
 
-static_assert(kParamSpecs[ParamHistoryFirst - 1].role == ParamRole::Output &&
-                  kParamSpecs[ParamHistoryFirst].min == kHistoryFloor &&
-                  kParamSpecs[ParamHistoryLast].min == kHistoryFloor &&
+static_assert(std::string_view(kParamSpecs[ParamHistoryFirst - 1].name) == "Meter vs Target" &&
+                  std::string_view(kParamSpecs[ParamHistoryFirst].name) == "History" &&
+                  std::string_view(kParamSpecs[ParamHistoryLast].name) == "History" &&
                   kParamCount > ParamHistoryLast,
               "the history rows stand at ParamHistoryFirst..ParamHistoryLast");
 static_assert(paramSpec(ParamPlatform).max == static_cast<float>(kPlatformCount - 1),

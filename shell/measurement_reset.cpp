@@ -1,6 +1,7 @@
 // Sample-rate set-up and the measurement reset of an instance.
 #include <cmath>
 
+#include "../include/orlavex_params.h"
 #include "../loudness/measurement_state.h"
 #include "../loudness/true_peak.h"
 #include "../params/param_values.h"
@@ -10,14 +11,12 @@ namespace orlavex {
 
 namespace {
 
-constexpr float kLowestRate = 1000.0f;       // rates at or below are refused
-constexpr float kHighestRate = 10000000.0f;  // above this a block would overflow
-constexpr float kNotSeen = 1e9f;             // no value compares equal to it
+constexpr float kNotSeen = 1e9f;  // no value compares equal to it
 
 }  // namespace
 
 bool isAcceptedSampleRate(float rate) {
-    return std::isfinite(rate) && rate > kLowestRate && rate <= kHighestRate;
+    return std::isfinite(rate) && rate > kSampleRateAbove && rate <= kSampleRateMax;
 }
 
 void setSampleRate(PluginInstance& instance, float rate) {

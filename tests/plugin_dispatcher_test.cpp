@@ -42,19 +42,19 @@ const OpcodeCase kOpcodeCases[] = {
     {effGetProgramNameIndexed, 16, 0, true, 1, "Custom"},
     {effGetProgramNameIndexed, 16, 0, false, 1, nullptr},
     {effGetProgramNameIndexed, 4, 0, true, 1, "YouTube / YT Music"},
-    {effGetProgramNameIndexed, 17, 0, true, 0, nullptr},
+    {effGetProgramNameIndexed, orlavex::kPlatformCount, 0, true, 0, nullptr},
     {effGetProgramNameIndexed, -1, 0, true, 0, nullptr},
     {effGetParamName, 0, 0, true, 0, "Platform"},
     {effGetParamName, 80, 0, true, 0, "History 60"},
-    {effGetParamName, 81, 0, true, 0, nullptr},
+    {effGetParamName, orlavex::kParamCount, 0, true, 0, nullptr},
     {effGetParamName, -1, 0, true, 0, nullptr},
     {effGetParamName, 0, 0, false, 0, nullptr},
     {effGetParamLabel, 15, 0, true, 0, "dB"},
     {effGetParamLabel, 6, 0, true, 0, ""},
-    {effGetParamLabel, 81, 0, true, 0, nullptr},
+    {effGetParamLabel, orlavex::kParamCount, 0, true, 0, nullptr},
     {effGetParamLabel, -1, 0, true, 0, nullptr},
     {effGetParamDisplay, 1, 0, true, 0, "-14.0"},
-    {effGetParamDisplay, 81, 0, true, 0, nullptr},
+    {effGetParamDisplay, orlavex::kParamCount, 0, true, 0, nullptr},
     {effGetParamDisplay, -1, 0, true, 0, nullptr},
     {effGetParamDisplay, 7, 0, false, 0, nullptr},
     {effSetProcessPrecision, 0, 0, false, 1, nullptr},
@@ -125,7 +125,8 @@ TEST(Dispatcher, ProgramFiveSelectsAmazonMusicAndAnnouncesTheControls) {
 }
 
 TEST(Dispatcher, OutOfRangeProgramsChangeNothing) {
-    for (VstIntPtr program : {VstIntPtr{17}, VstIntPtr{-1}, VstIntPtr{1} << 20}) {
+    for (VstIntPtr program :
+         {VstIntPtr{orlavex::kPlatformCount}, VstIntPtr{-1}, VstIntPtr{1} << 20}) {
         Instance host;
         host.dispatch(effSetProgram, 0, 3);
         host.set(1, 0.0f);  // Target moved away from the preset's

@@ -22,8 +22,8 @@ using testhost::textBound;
 
 TEST(HostileHost, NoOpcodeWritesPastItsTextOrIntoForeignBuffers) {
     Instance host;
-    constexpr std::int32_t kIndices[] = {0,  5,  18, 19,
-                                         80, 81, -1, std::numeric_limits<std::int32_t>::min()};
+    constexpr std::int32_t kIndices[] = {
+        0, 5, 18, 19, 80, orlavex::kParamCount, -1, std::numeric_limits<std::int32_t>::min()};
     constexpr VstIntPtr kValues[] = {0, 1, 16, 17, -1};
     for (std::int32_t opcode = 0; opcode < 256; ++opcode) {
         if (opcode == effClose || opcode == effSetSampleRate) continue;

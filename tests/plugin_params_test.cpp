@@ -222,11 +222,11 @@ TEST(Params, WhatIsAnnouncedAndWhatIsIgnored) {
         {"Range", set(10, 0.5f), Outcome::ChangesNothing},
         {"History 60", set(80, 0.5f), Outcome::ChangesNothing},
         {"Meter NaN", set(9, kNaN), Outcome::ChangesNothing},
-        {"index 81", set(81, 0.5f), Outcome::ChangesNothing},
+        {"index past the end", set(orlavex::kParamCount, 0.5f), Outcome::ChangesNothing},
         {"index -1", set(-1, 0.5f), Outcome::ChangesNothing},
         {"index INT32_MIN", set(kMin, 1.0f), Outcome::ChangesNothing},
         {"index INT32_MAX", set(kMax, kNaN), Outcome::ChangesNothing},
-        {"program 17", program(17), Outcome::ChangesNothing},
+        {"program past the end", program(orlavex::kPlatformCount), Outcome::ChangesNothing},
         {"program -1", program(-1), Outcome::ChangesNothing},
     };
     for (const RequestCase& c : cases) {
@@ -250,7 +250,8 @@ TEST(Params, WhatIsAnnouncedAndWhatIsIgnored) {
                 EXPECT_EQ(snapshot(host), before);
                 break;
         }
-        for (std::int32_t index : {81, -1, kMin, kMax}) EXPECT_EQ(host.get(index), 0.0f);
+        for (std::int32_t index : {orlavex::kParamCount, -1, kMin, kMax})
+            EXPECT_EQ(host.get(index), 0.0f);
     }
 }
 

@@ -43,14 +43,14 @@ constexpr Preset kPresets[orlavex::kPlatformCount] = {
 // Each platform, chosen as a program and as an item of parameter 0, gives the
 // same platform, name, Target and TP Ceiling.
 TEST(Platforms, EveryPresetAsProgramAndAsListItem) {
-    for (std::int32_t k = 0; k < 17; ++k) {
+    for (std::int32_t k = 0; k < orlavex::kPlatformCount; ++k) {
         const Preset& p = kPresets[k];
         SCOPED_TRACE(p.name);
         for (const bool asProgram : {true, false}) {
             Instance host;
-            host.dispatch(effSetProgram, 0, (k + 1) % 17);  // start elsewhere
-            host.set(1, 0.4f);                              // user Target -20
-            host.set(2, 0.25f);                             // user TP Ceiling -4.5
+            host.dispatch(effSetProgram, 0, (k + 1) % orlavex::kPlatformCount);  // start elsewhere
+            host.set(1, 0.4f);                                                   // user Target -20
+            host.set(2, 0.25f);  // user TP Ceiling -4.5
             if (asProgram) {
                 host.dispatch(effSetProgram, 0, k);
             } else {
@@ -74,13 +74,13 @@ TEST(Platforms, EveryPresetAsProgramAndAsListItem) {
 
 TEST(Platforms, ProgramNamesByIndex) {
     Instance host;
-    for (std::int32_t k = 0; k < 17; ++k) {
+    for (std::int32_t k = 0; k < orlavex::kPlatformCount; ++k) {
         char name[32] = {};
         EXPECT_EQ(host.dispatch(effGetProgramNameIndexed, k, 0, name), 1);
         EXPECT_EQ(std::string(name), kPresets[k].name);
     }
     EXPECT_EQ(host.dispatch(effGetProgramNameIndexed, 16, 0, nullptr), 1);
-    for (const std::int32_t bad : {17, -1}) {
+    for (const std::int32_t bad : {orlavex::kPlatformCount, -1}) {
         char name[32] = {};
         EXPECT_EQ(host.dispatch(effGetProgramNameIndexed, bad, 0, name), 0);
         EXPECT_EQ(name[0], '\0');

@@ -43,7 +43,7 @@ float seconds(Instance& host) {
 
 std::vector<float> allValues(Instance& host) {
     std::vector<float> values;
-    for (std::int32_t i = 0; i < 81; ++i) values.push_back(host.get(i));
+    for (std::int32_t i = 0; i < orlavex::kParamCount; ++i) values.push_back(host.get(i));
     return values;
 }
 
@@ -160,7 +160,7 @@ TEST(Publish, GainToTargetIsLimited) {
 TEST(Publish, TheMeasurementIsValidFromThe30thBlock) {
     Instance host;
     feedTone(host, -20.0, 29 * kBlock44k);
-    EXPECT_GT(host.plain(orlavex::ParamIntegrated), -70.0f);
+    EXPECT_GT(host.plain(orlavex::ParamIntegrated), orlavex::kMeterFloor);
     EXPECT_EQ(host.get(15), 0.5f);  // Gain to Target 0
     EXPECT_EQ(host.display(18), "Measuring...");
     feedTone(host, -20.0, kBlock44k);
@@ -189,7 +189,7 @@ TEST(Publish, ANullCallbackChangesValuesAlike) {
     Instance with(true), without(false);
     const auto compare = [&](const char* step) {
         EXPECT_EQ(allValues(with), allValues(without)) << step;
-        for (std::int32_t i = 0; i < 81; ++i) {
+        for (std::int32_t i = 0; i < orlavex::kParamCount; ++i) {
             EXPECT_EQ(with.display(i), without.display(i)) << step << " " << i;
         }
     };

@@ -50,12 +50,12 @@ TEST(HostText, NothingIsWrittenAfterTheTerminator) {
     Instance host;
     const auto tone = testhost::sine(997.0, 0.5, 44100.0, 3.5);
     host.feed(tone, tone);  // readings, status lines and history points with texts
-    for (std::int32_t i = 0; i < 81; ++i) {
+    for (std::int32_t i = 0; i < orlavex::kParamCount; ++i) {
         EXPECT_EQ(textThroughCanary(host, effGetParamName, i, kNameBound), host.name(i));
         EXPECT_EQ(textThroughCanary(host, effGetParamLabel, i, kNameBound), host.label(i));
         EXPECT_EQ(textThroughCanary(host, effGetParamDisplay, i, kValueBound), host.display(i));
     }
-    for (std::int32_t p = 0; p < 17; ++p) {
+    for (std::int32_t p = 0; p < orlavex::kPlatformCount; ++p) {
         EXPECT_FALSE(textThroughCanary(host, effGetProgramNameIndexed, p, kValueBound).empty());
         host.dispatch(effSetProgram, 0, p);
         EXPECT_EQ(textThroughCanary(host, effGetProgramName, 0, kValueBound),
@@ -74,7 +74,8 @@ TEST(HostText, OutOfRangeIndicesWriteNothing) {
     const std::int32_t opcodes[] = {effGetParamName, effGetParamLabel, effGetParamDisplay,
                                     effGetProgramNameIndexed};
     for (std::int32_t opcode : opcodes) {
-        const std::int32_t top = opcode == effGetProgramNameIndexed ? 17 : 81;
+        const std::int32_t top =
+            opcode == effGetProgramNameIndexed ? orlavex::kPlatformCount : orlavex::kParamCount;
         for (std::int32_t index : {top, top + 1, -1, std::numeric_limits<std::int32_t>::min()}) {
             unsigned char buffer[64];
             std::memset(buffer, kCanary, sizeof buffer);

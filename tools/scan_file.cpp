@@ -24,9 +24,6 @@ constexpr sf_count_t kReadFrames = 1 << 16;
 constexpr double kBlockSeconds = 0.1;
 // Readings the plug-in shows as "-inf" (its display threshold).
 constexpr float kShownAsMissing = kShownAsMinusInfAtOrBelow;
-// The plug-in ignores other rates, so the tool refuses them.
-constexpr int kLowestRate = 1001;
-constexpr int kHighestRate = 10000000;
 
 std::optional<float> reading(float value) {
     if (!(value > kShownAsMissing)) return std::nullopt;
@@ -205,7 +202,9 @@ ScanResult scanFile(const PluginLibrary& library, const std::string& path,
                            " channels; only mono and stereo files can be measured";
             return result;
         }
-        if (info.samplerate < kLowestRate || info.samplerate > kHighestRate) {
+        // The plug-in ignores other rates, so the tool refuses them.
+        const float rate = static_cast<float>(info.samplerate);
+        if (!(rate > kSampleRateAbove && rate <= kSampleRateMax)) {
             result.error =
                 "sample rate of " + std::to_string(info.samplerate) + " Hz is not supported";
             return result;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "orlavex_params.h"
+
 namespace scan {
 
 namespace {
@@ -14,9 +16,9 @@ constexpr double kLeft = 72.0;
 constexpr double kRight = 780.0;  // the legend sits to the right of the plot
 constexpr double kTop = 48.0;
 constexpr double kBottom = 460.0;
-constexpr double kLoudnessGrid = 6.0;  // LU between horizontal grid lines
-constexpr double kSpanLu = 60.0;       // the deepest view below the top
-constexpr double kFloorLufs = -70.0;
+constexpr double kLoudnessGrid = 6.0;                // LU between horizontal grid lines
+constexpr double kSpanLu = 60.0;                     // the deepest view below the top
+constexpr double kFloorLufs = orlavex::kMeterFloor;  // the meters' "nothing measured"
 
 std::string fmt(const char* format, double value) {
     char buffer[64];

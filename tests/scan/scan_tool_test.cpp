@@ -238,7 +238,7 @@ TEST_F(ScanTool, TextShowsReadingsAndEveryPlatformsVerdict) {
     Instance plugin;
     plugin.setSampleRate(rate);
     plugin.feed(readSound(file("p.wav"))[0], readSound(file("p.wav"))[1], 4096);
-    for (int p = 0; p < 17; ++p) {
+    for (int p = 0; p < orlavex::kPlatformCount; ++p) {
         char name[64] = {};
         plugin.dispatch(effGetProgramNameIndexed, p, 0, name);
         if (p == 16) plugin.dispatch(effSetProgram, 0, 0);  // Custom starts from Spotify
