@@ -22,11 +22,10 @@ namespace {
 constexpr sf_count_t kReadFrames = 1 << 16;
 // Duration of one gating block (ITU-R BS.1770-4: 100 ms hop of 400 ms blocks).
 constexpr double kBlockSeconds = 0.1;
-// Readings the plug-in shows as "-inf" (its display threshold).
-constexpr float kShownAsMissing = kShownAsMinusInfAtOrBelow;
 
+// A reading, or none where the plug-in shows "-inf".
 std::optional<float> reading(float value) {
-    if (!(value > kShownAsMissing)) return std::nullopt;
+    if (!(value > kShownAsMinusInfAtOrBelow)) return std::nullopt;
     return value;
 }
 
@@ -287,7 +286,7 @@ ScanResult scanFile(const PluginLibrary& library, const std::string& path,
         if (request.series && !result.verdicts.empty()) {
             const float ceiling = result.verdicts.front().effectiveCeiling;
             for (std::size_t b = 0; b < blockPeaks.size(); ++b) {
-                if (blockPeaks[b] > kShownAsMissing && blockPeaks[b] > ceiling) {
+                if (blockPeaks[b] > kShownAsMinusInfAtOrBelow && blockPeaks[b] > ceiling) {
                     result.series.overs.push_back(static_cast<double>(b) * kBlockSeconds);
                 }
             }
