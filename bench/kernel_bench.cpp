@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "loudness/block_loudness.h"
+#include "loudness/frame_definition.h"
 #include "loudness/k_weighting.h"
 #include "loudness/measure_frames.h"
 #include "loudness/measurement_state.h"

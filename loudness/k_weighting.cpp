@@ -48,10 +48,6 @@ void designKWeighting(MeasurementState& state, float sampleRate) {
     }
 }
 
-}  // namespace orlavex
-
-namespace orlavex {
-
 void weighRun(MeasurementState& state, const float* left, const float* right, int32_t frames) {
     PairWeighting w(state);
     for (int32_t k = 0; k < frames; ++k) {

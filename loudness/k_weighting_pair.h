@@ -9,22 +9,9 @@
 
 #include "k_weighting.h"
 #include "measurement_state.h"
-
-#if !defined(__SSE2__)
-#error "the K-weighting kernel needs SSE2 (x86-64, or -msse2 on 32-bit x86)"
-#endif
-#include <emmintrin.h>
+#include "sample_values.h"
 
 namespace orlavex {
-
-inline __m128d absolutePair(__m128d v) {
-    return _mm_andnot_pd(_mm_set1_pd(-0.0), v);
-}
-
-// measurableSample for both lanes: a non-finite sample becomes +0.
-inline __m128d measurablePair(__m128d x) {
-    return _mm_and_pd(x, _mm_cmplt_pd(absolutePair(x), _mm_set1_pd(HUGE_VAL)));
-}
 
 // flushTiny for both lanes: |s| < 1e-30 gives +0; a NaN is kept.
 inline __m128d flushTinyPair(__m128d s) {

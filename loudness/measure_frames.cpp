@@ -7,17 +7,18 @@
 
 namespace orlavex {
 
-// Frame by frame the order is: weigh, block check, true peak. The true peak
-// shares no state with the K-weighting and the blocks, so the callback's
-// frames are weighed in runs that end at each 10 ms sub-block boundary
-// (closing the sub-block and, at its end, the block right there) and the true peak then takes all
-// frames in one run: the same values as frame by frame, with the per-run kernels.
+// Frame by frame (frame_definition.h) the order is: weigh, block check, true
+// peak. The true peak shares no state with the K-weighting and the blocks,
+// so the callback's frames are weighed in runs that end at each sub-block
+// boundary (closing the sub-block and, at its end, the block right there)
+// and the true peak then takes all frames in one run: the same values as
+// frame by frame, with the per-run kernels.
 bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* left,
                    const float* right, int32_t frames) {
 #if defined(ORLAVEX_HAS_FUSED_KERNEL)
     // At 4x on the wide path the K-weighting and the true peak run in one
     // loop so that their work overlaps (fused_measure_kernel.h).
-    if (peak.oversampling == 4 && activeSimdPath() == SimdPath::Wide) {
+    if (runKernelFor(peak.oversampling) == RunKernel::FourPhaseWide) {
         return fusedkernel::measureFramesFused(state, peak, left, right, frames);
     }
 #endif

@@ -7,7 +7,7 @@
 namespace orlavex {
 
 int32_t blockLengthForRate(float sampleRate) {
-    return static_cast<int32_t>(std::lround(static_cast<double>(sampleRate) * kSubBlockSeconds));
+    return static_cast<int32_t>(std::lround(static_cast<double>(sampleRate) * kBlockSeconds));
 }
 
 void setMeasurementRate(MeasurementState& state, float sampleRate) {

@@ -29,6 +29,12 @@ SimdPath activeSimdPath() {
     return static_cast<SimdPath>(active.load(std::memory_order_relaxed));
 }
 
+RunKernel runKernelFor(int32_t oversampling) {
+    if (oversampling == 1) return RunKernel::SamplePeak;
+    if (oversampling == 2) return RunKernel::TwoPhase;
+    return activeSimdPath() == SimdPath::Wide ? RunKernel::FourPhaseWide : RunKernel::FourPhase;
+}
+
 void forceSimdPath(SimdPath path) {
     if (path == SimdPath::Wide && supported != SimdPath::Wide) path = SimdPath::Baseline;
     active.store(static_cast<int32_t>(path), std::memory_order_relaxed);

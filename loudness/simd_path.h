@@ -24,4 +24,16 @@ SimdPath activeSimdPath();
 // the baseline. Call only while no measurement runs.
 void forceSimdPath(SimdPath path);
 
+// The kernel a measured run takes.
+enum class RunKernel : int32_t {
+    SamplePeak = 0,     // no oversampling: the sample peak (SSE2)
+    TwoPhase = 1,       // 2x (SSE2)
+    FourPhase = 2,      // 4x on the baseline path (SSE2)
+    FourPhaseWide = 3,  // 4x on the wide path (AVX); on x86-64 the fused loop
+};
+
+// The one place where the instruction set is chosen: the kernel for a run at
+// `oversampling` (4, 2 or 1) on the active path. Audio thread, once a run.
+RunKernel runKernelFor(int32_t oversampling);
+
 }  // namespace orlavex

@@ -15,10 +15,6 @@ constexpr double kWindowHalfWidth = 6.0;
 // The interpolated point sits 5 + phase/F samples before the newest sample.
 constexpr int32_t kCentreTap = 5;
 
-double measurable(double x) {
-    return std::isfinite(x) ? x : 0.0;
-}
-
 }  // namespace
 
 void designTruePeakTaps(TruePeakState& state, float sampleRate) {
@@ -54,35 +50,6 @@ void resetTruePeak(TruePeakState& state) {
     }
     state.tpRingPos = 0;
     state.truePeakMax = 0.0;
-}
-
-void updateTruePeak(TruePeakState& state, double left, double right) {
-    left = measurable(left);
-    right = measurable(right);
-    if (state.oversampling == 1) {
-        const double m = std::fmax(std::fabs(left), std::fabs(right));
-        if (m > state.truePeakMax) state.truePeakMax = m;
-        return;
-    }
-
-    const int32_t p = (state.tpRingPos + 1) % kTruePeakTaps;
-    state.tpRingPos = p;
-    const double samples[2] = {left, right};
-    for (int32_t c = 0; c < 2; ++c) {
-        double* ring = state.tpHistory[c];
-        ring[p] = samples[c];
-        ring[p + kTruePeakTaps] = samples[c];
-    }
-    for (int32_t c = 0; c < 2; ++c) {
-        const double* newest = state.tpHistory[c] + p + kTruePeakTaps;
-        for (int32_t phase = 0; phase < state.oversampling; ++phase) {
-            const double* taps = state.tpTaps[phase];
-            double y = 0.0;
-            for (int32_t k = 0; k < kTruePeakTaps; ++k) y += taps[k] * newest[-k];
-            const double magnitude = std::fabs(y);
-            if (magnitude > state.truePeakMax) state.truePeakMax = magnitude;
-        }
-    }
 }
 
 void truePeakRun(TruePeakState& state, const float* left, const float* right, int32_t frames) {

@@ -29,11 +29,9 @@ void designTruePeakTaps(TruePeakState& state, float sampleRate);
 // Clears the rings, the position and the maximum; keeps factor and taps.
 void resetTruePeak(TruePeakState& state);
 
-// Feeds one frame (unfiltered samples; non-finite ones count as 0).
-void updateTruePeak(TruePeakState& state, double left, double right);
-
-// Feeds `frames` frames, leaving the state exactly as that many
-// updateTruePeak calls would: each phase's sum is formed in the same order
+// Feeds `frames` frames (unfiltered samples; non-finite ones count as 0),
+// leaving the state exactly as that many updateTruePeak calls (the
+// definition, frame_definition.h) would: each phase's sum is formed in the same order
 // (k = 0 to 11, a multiply and then an add, from 0), only several phases run
 // side by side in one register (SSE2, or AVX when the CPU has it). The
 // maximum of the magnitudes does not depend on the order of comparison:

@@ -9,25 +9,19 @@
 // frame-by-frame writing would have left it.
 #pragma once
 
+#include <immintrin.h>
+
 #include <cmath>
 #include <cstdint>
 
+#include "sample_values.h"
 #include "simd_path.h"
 #include "true_peak.h"
-
-#if !defined(__SSE2__)
-#error "the true-peak kernels need SSE2 (x86-64, or -msse2 on 32-bit x86)"
-#endif
-#include <immintrin.h>
 
 namespace orlavex {
 namespace truepeakkernels {
 
 constexpr int32_t kChunk = 128;
-
-inline double measurableFloat(float x) {
-    return std::isfinite(x) ? static_cast<double>(x) : 0.0;
-}
 
 // Per channel: the 12 samples before the chunk (oldest first), then the
 // chunk. Frame i of the chunk has its newest sample at window[12 + i].
@@ -61,8 +55,8 @@ inline void loadChunk(LinearWindow& w, const float* left, const float* right, in
         widenFour(right + i, r + i);
     }
     for (; i < n; ++i) {
-        l[i] = measurableFloat(left[i]);
-        r[i] = measurableFloat(right[i]);
+        l[i] = measurableSample(left[i]);
+        r[i] = measurableSample(right[i]);
     }
 }
 
@@ -93,10 +87,6 @@ inline void raiseMax(TruePeakState& state, double m) {
     if (m > state.truePeakMax) state.truePeakMax = m;
 }
 
-inline __m128d absolute2(__m128d v) {
-    return _mm_andnot_pd(_mm_set1_pd(-0.0), v);
-}
-
 inline double horizontalMax2(__m128d v) {
     return _mm_cvtsd_f64(_mm_max_sd(v, _mm_unpackhi_pd(v, v)));
 }
@@ -111,7 +101,8 @@ inline void samplePeakRun(TruePeakState& state, const float* left, const float* 
         loadChunk(w, left + start, right + start, n);
         const double* l = w.window[0] + kTruePeakTaps;
         const double* r = w.window[1] + kTruePeakTaps;
-        for (int32_t i = 0; i < n; ++i) peak = _mm_max_pd(peak, absolute2(_mm_set_pd(r[i], l[i])));
+        for (int32_t i = 0; i < n; ++i)
+            peak = _mm_max_pd(peak, absolutePair(_mm_set_pd(r[i], l[i])));
     }
     raiseMax(state, horizontalMax2(peak));
 }
@@ -159,7 +150,7 @@ inline void interpolateSse2(const BroadcastTaps<2>& t, const LinearWindow& w, in
 #pragma GCC unroll 4
         for (int ph = 0; ph < Phases; ++ph)
 #pragma GCC unroll 4
-            for (int c = 0; c < 2; ++c) peak = _mm_max_pd(peak, absolute2(y[g][ph][c]));
+            for (int c = 0; c < 2; ++c) peak = _mm_max_pd(peak, absolutePair(y[g][ph][c]));
 }
 
 // One frame, phases side by side (for the frames left over from groups).
@@ -174,7 +165,7 @@ inline void interpolateOneSse2(const TruePeakState& state, const LinearWindow& w
                 const __m128d taps = _mm_set_pd(state.tpTaps[ph + 1][k], state.tpTaps[ph][k]);
                 y = _mm_add_pd(y, _mm_mul_pd(taps, _mm_set1_pd(newest[-k])));
             }
-            peak = _mm_max_pd(peak, absolute2(y));
+            peak = _mm_max_pd(peak, absolutePair(y));
         }
     }
 }
@@ -263,21 +254,20 @@ inline void truePeakRunKernels(TruePeakState& state, const float* left, const fl
                                int32_t frames) {
     using namespace truepeakkernels;
     if (frames <= 0) return;
-    switch (state.oversampling) {
-        case 1:
+    switch (runKernelFor(state.oversampling)) {
+        case RunKernel::SamplePeak:
             samplePeakRun(state, left, right, frames);
             return;
-        case 2:
+        case RunKernel::TwoPhase:
             // The two phases fill one SSE2 register; four frames at once.
             oversampledRunSse2<2, 2>(state, left, right, frames);
             return;
-        default:
-            break;
-    }
-    if (activeSimdPath() == SimdPath::Wide) {
-        fourPhaseRunAvx(state, left, right, frames);
-    } else {
-        oversampledRunSse2<4, 1>(state, left, right, frames);
+        case RunKernel::FourPhase:
+            oversampledRunSse2<4, 1>(state, left, right, frames);
+            return;
+        case RunKernel::FourPhaseWide:
+            fourPhaseRunAvx(state, left, right, frames);
+            return;
     }
 }
 

@@ -11,19 +11,19 @@ inline constexpr int32_t kHostNameSize = 24;   // parameter names and labels
 inline constexpr int32_t kHostValueSize = 32;  // value texts, program names, identity
 inline constexpr int32_t kScratchTextSize = 40;
 
-// Copies `text` into the host's buffer, cut to bound - 1 characters, and
+// [any] Copies `text` into the host's buffer, cut to bound - 1 characters, and
 // terminates it. Writes up to and including the terminator and never beyond:
 // hosts pass buffers shorter than the bound.
 void copyHostText(char* dest, const char* text, int32_t bound);
 
-// snprintf in the "C" locale, whatever locale the host process has set, so
+// [any] snprintf in the "C" locale, whatever locale the host process has set, so
 // that numbers always use a decimal point. Allocation-free; safe on the
 // audio thread once prepareTextFormatting has run.
 void formatText(char* out, int32_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
-// Creates the "C" locale object used by formatText. Called at instance
-// creation, before any audio callback.
+// [any] Creates the "C" locale object used by formatText (once per process,
+// thread-safe). Called at instance creation, before any audio callback.
 void prepareTextFormatting();
 
 }  // namespace orlavex

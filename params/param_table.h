@@ -50,12 +50,13 @@ struct ParamDescriptor {
 extern ParamDescriptor paramTable[kParamCount];
 extern const char* platformNames[kPlatformCount];
 
-// Builds paramTable and platformNames exactly once, whichever thread first
+// [any] Builds paramTable and platformNames exactly once, whichever thread first
 // asks and however many ask at the same time; returns when they are built.
 void ensureParamTable();
 
+// [any] The mappings between plain and normalized values.
 float normalizeValue(const ParamDescriptor& d, float plain);
-// `normalized` must already lie in [0, 1].
+// [any] `normalized` must already lie in [0, 1].
 float denormalizeValue(const ParamDescriptor& d, float normalized);
 
 }  // namespace orlavex

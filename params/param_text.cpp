@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "../shell/plugin_instance.h"
 #include "host_text.h"
 #include "param_table.h"
 
@@ -37,13 +36,6 @@ void formatClock(float v, char (&s)[40]) {
     const int32_t seconds = static_cast<int32_t>(clamped);
     formatText(s, sizeof s, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
                static_cast<int>((seconds / 60) % 60), static_cast<int>(seconds % 60));
-}
-
-void copyStatus(const StatusTextBuffers& buffers, const std::atomic<int32_t>& front,
-                char (&shown)[kStatusTextSize], char (&s)[40]) {
-    char line[kStatusTextSize];
-    if (readStatusLine(buffers, front, line)) std::memcpy(shown, line, sizeof line);
-    std::memcpy(s, shown, sizeof shown);
 }
 
 }  // namespace
@@ -97,28 +89,14 @@ void formatParamValue(int32_t index, float v, char (&s)[40]) {
     }
 }
 
-void copyParamName(const PluginInstance&, int32_t index, char* dest) {
+void copyParamName(int32_t index, char* dest) {
     if (!isParamIndex(index) || dest == nullptr) return;
     copyHostText(dest, paramTable[index].name, kHostNameSize);
 }
 
-void copyParamLabel(const PluginInstance&, int32_t index, char* dest) {
+void copyParamLabel(int32_t index, char* dest) {
     if (!isParamIndex(index) || dest == nullptr) return;
     copyHostText(dest, paramTable[index].label, kHostNameSize);
-}
-
-void formatParamDisplay(PluginInstance& instance, int32_t index, char* dest) {
-    if (!isParamIndex(index) || dest == nullptr) return;
-    char scratch[kScratchTextSize];
-    if (index == ParamStatus) {
-        copyStatus(instance.statusText, instance.statusFront, instance.shownStatus, scratch);
-    } else if (index == ParamTpStatus) {
-        copyStatus(instance.peakStatusText, instance.peakStatusFront, instance.shownPeakStatus,
-                   scratch);
-    } else {
-        formatParamValue(index, instance.plainValues[index].load(), scratch);
-    }
-    copyHostText(dest, scratch, kHostValueSize);
 }
 
 }  // namespace orlavex

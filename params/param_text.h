@@ -1,20 +1,19 @@
 // Names, unit labels and value texts of the parameters, as the host's
-// generic parameter view shows them. Control thread.
+// generic parameter view shows them. The display text of a parameter, status
+// lines included, is put together in report/param_display.h.
 #pragma once
 
 #include <cstdint>
 
 namespace orlavex {
 
-struct PluginInstance;
+// [control] Each writes nothing for an index outside 0..80 or a null `dest`.
+void copyParamName(int32_t index, char* dest);
+void copyParamLabel(int32_t index, char* dest);
 
-// Each writes nothing for an index outside 0..80 or a null `dest`.
-void copyParamName(const PluginInstance& instance, int32_t index, char* dest);
-void copyParamLabel(const PluginInstance& instance, int32_t index, char* dest);
-void formatParamDisplay(PluginInstance& instance, int32_t index, char* dest);
-
-// Builds the value text of parameter `index` with plain value `v` into a
-// 40-byte scratch (status lines excepted).
+// [any] Builds the value text of parameter `index` (0..80) with plain value
+// `v` into a 40-byte scratch (status lines excepted). Allocation-free once
+// prepareTextFormatting has run.
 void formatParamValue(int32_t index, float v, char (&scratch)[40]);
 
 }  // namespace orlavex

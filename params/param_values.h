@@ -1,26 +1,30 @@
-// Per-instance parameter values, the host's get/set entry points, the
-// trigger buttons and the announcement of control values to the host.
+// Per-instance parameter values: the host's get and set, the trigger buttons
+// and the announcement of control values to the host.
 #pragma once
 
 #include <cstdint>
 
-#include "../include/aeffect.h"
+#include "host_link.h"
+#include "param_state.h"
 
 namespace orlavex {
 
-struct PluginInstance;
+// [any] Stores a plain value and then normalizeValue of it (whole-word atomic
+// stores). Called by the thread that owns the parameter: the control thread
+// for controls, the audio thread (or the measurement reset) for outputs.
+void storePlainValue(ParamState& params, int32_t index, float plain);
 
-// Stores a plain value and then normalizeValue of it (whole-word atomic
-// stores). Either thread, for the parameters that thread owns.
-void storePlainValue(PluginInstance& instance, int32_t index, float plain);
-
-// Control thread. Pushes the seven control values to the host with
+// [control] Pushes the seven control values to the host with
 // audioMasterAutomate, then asks for audioMasterUpdateDisplay. Does nothing
 // without a host callback or while an announcement is already under way.
-void announceControls(PluginInstance& instance);
+void announceControls(ParamState& params, HostLink host);
 
-// AEffect entry points. Control thread.
-void setParameter(AEffect* effect, int32_t index, float value);
-float getParameter(AEffect* effect, int32_t index);
+// [control] What the AEffect's setParameter does with a value the host sends
+// for parameter `index` (any index, any value): stores it, and for a new
+// platform or a button press acts on it and announces the controls.
+void setParamValue(ParamState& params, HostLink host, int32_t index, float value);
+
+// [any] The normalized value of parameter `index`; 0 for an index outside 0..80.
+float getParamValue(const ParamState& params, int32_t index);
 
 }  // namespace orlavex

@@ -1,6 +1,5 @@
 #include "platform_presets.h"
 
-#include "../shell/plugin_instance.h"
 #include "param_values.h"
 
 namespace orlavex {
@@ -30,13 +29,13 @@ const PlatformPreset platformPresets[kPlatformCount] = {
     {kPlatformNames[16], 0.0f, 0.0f, M::TargetOnly, 0.5f, 0.0f},
 };
 
-void selectPlatform(PluginInstance& instance, int32_t index) {
+void selectPlatform(ParamState& params, int32_t index) {
     if (!isPlatformIndex(index)) return;
-    instance.platformIndex.store(index, std::memory_order_relaxed);
-    storePlainValue(instance, ParamPlatform, static_cast<float>(index));
+    params.platformIndex.store(index, std::memory_order_relaxed);
+    storePlainValue(params, ParamPlatform, static_cast<float>(index));
     if (index == kCustomPlatform) return;
-    storePlainValue(instance, ParamTarget, platformPresets[index].target);
-    storePlainValue(instance, ParamCeiling, platformPresets[index].ceiling);
+    storePlainValue(params, ParamTarget, platformPresets[index].target);
+    storePlainValue(params, ParamCeiling, platformPresets[index].ceiling);
 }
 
 }  // namespace orlavex

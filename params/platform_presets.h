@@ -3,11 +3,10 @@
 
 #include <cstdint>
 
+#include "param_state.h"
 #include "param_table.h"
 
 namespace orlavex {
-
-struct PluginInstance;
 
 // How a platform treats a programme's loudness.
 enum class NormalizationMode : uint32_t {
@@ -28,12 +27,13 @@ struct PlatformPreset {
 
 extern const PlatformPreset platformPresets[kPlatformCount];
 
+// [any]
 inline bool isPlatformIndex(int32_t index) {
     return static_cast<uint32_t>(index) < static_cast<uint32_t>(kPlatformCount);
 }
 
-// Control thread (and creation). Stores the platform and sets Platform and,
-// except for Custom, Target and TP Ceiling. Never calls the host.
-void selectPlatform(PluginInstance& instance, int32_t index);
+// [control] (and creation). Stores the platform and sets Platform and, except
+// for Custom, Target and TP Ceiling. Never calls the host.
+void selectPlatform(ParamState& params, int32_t index);
 
 }  // namespace orlavex

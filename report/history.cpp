@@ -1,7 +1,6 @@
 #include "history.h"
 
 #include "../loudness/loudness_constants.h"
-#include "../shell/plugin_instance.h"
 
 namespace orlavex {
 
@@ -14,35 +13,36 @@ constexpr float kHistoryThreshold = 0.1f;
 
 }  // namespace
 
-void appendHistory(PluginInstance& instance, const PassValues& pass) {
-    const int32_t tick = instance.historyTick + 1;
+void appendHistory(ReportState& report, const MeasurementState& measurement,
+                   const PassValues& pass) {
+    const int32_t tick = report.historyTick + 1;
     if (tick < kCallsPerPoint) {
-        instance.historyTick = tick;
+        report.historyTick = tick;
         return;
     }
-    instance.historyTick = 0;
+    report.historyTick = 0;
     for (int32_t i = 0; i + 1 < kHistoryPoints; ++i) {
-        instance.historyValues[i] = instance.historyValues[i + 1];
+        report.historyValues[i] = report.historyValues[i + 1];
     }
     float point = kNoReading;
-    if (instance.measurement.blocksInRing >= kShortTermBlocks) {
+    if (measurement.blocksInRing >= kShortTermBlocks) {
         point = pass.passShortTerm;
     } else if (pass.passMomentary > kNoReading) {
         point = pass.passMomentary;
     }
-    instance.historyValues[kHistoryPoints - 1] = point;
+    report.historyValues[kHistoryPoints - 1] = point;
 }
 
-void publishHistory(PluginInstance& instance, const PassValues& pass) {
+void publishHistory(const PublishTarget& target, const PassValues& pass) {
     for (int32_t i = 0; i < kHistoryPoints; ++i) {
-        const float v = instance.historyValues[i];
+        const float v = target.report.historyValues[i];
         float r = kHistoryFloor;
         if (v > kNoReading) {
             r = v - pass.passTarget;
             if (r < -kRelativeLimit) r = -kRelativeLimit;
             if (r > kRelativeLimit) r = kRelativeLimit;
         }
-        publishOutput(instance, ParamHistoryFirst + i, r, kHistoryThreshold);
+        publishOutput(target, ParamHistoryFirst + i, r, kHistoryThreshold);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "../loudness/loudness_constants.h"
-#include "../shell/plugin_instance.h"
 #include "history.h"
 #include "status_text.h"
 
@@ -17,8 +16,8 @@ constexpr float kTimeThreshold = 0.5f;
 constexpr float kFlagThreshold = 0.5f;
 constexpr float kRelativeThreshold = 0.1f;
 
-constexpr float kFloor = -70.0f;             // no reading, LUFS / dBTP
-constexpr float kTruePeakCeilingDb = 12.0f;  // top of the True Peak range
+constexpr float kFloor = -70.0f;              // no reading, LUFS / dBTP
+constexpr float kTruePeakRangeTopDb = 12.0f;  // top of the True Peak output range
 constexpr float kGainLimit = 40.0f;
 constexpr float kHeadroomLow = -20.0f;
 constexpr float kHeadroomHigh = 80.0f;
@@ -32,14 +31,14 @@ float limited(float v, float low, float high) {
     return v;
 }
 
-PassValues passValuesOf(const PluginInstance& instance) {
+PassValues passValuesOf(const ParamState& params) {
     PassValues pass{};
-    pass.passTarget = instance.plainValues[ParamTarget].load();
-    pass.passCeiling = instance.plainValues[ParamCeiling].load();
-    pass.passPlatform = instance.platformIndex.load(std::memory_order_relaxed);
+    pass.passTarget = params.plainValues[ParamTarget].load();
+    pass.passCeiling = params.plainValues[ParamCeiling].load();
+    pass.passPlatform = params.platformIndex.load(std::memory_order_relaxed);
     if (!isPlatformIndex(pass.passPlatform)) pass.passPlatform = 0;
     pass.preset = &platformPresets[pass.passPlatform];
-    pass.passPaused = instance.plainValues[ParamPause].load() > 0.5f;
+    pass.passPaused = params.plainValues[ParamPause].load() > 0.5f;
     return pass;
 }
 
@@ -48,43 +47,46 @@ PassValues passValuesOf(const PluginInstance& instance) {
 float truePeakToDb(double truePeakLinear) {
     if (!(truePeakLinear > 0.0)) return kFloor;
     const float x = static_cast<float>(20.0 * std::log10(truePeakLinear));
-    return limited(x, kFloor, kTruePeakCeilingDb);
+    return limited(x, kFloor, kTruePeakRangeTopDb);
 }
 
-void publishOutput(PluginInstance& instance, int32_t index, float plain, float threshold) {
-    instance.plainValues[index].store(plain);
-    instance.normValues[index].store(normalizeValue(paramTable[index], plain));
-    if (std::fabs(plain - instance.lastSent[index]) < threshold) return;
-    instance.lastSent[index] = plain;
-    const audioMasterCallback callback = instance.hostCallback;
+void publishOutput(const PublishTarget& target, int32_t index, float plain, float threshold) {
+    ParamState& params = target.params;
+    params.plainValues[index].store(plain);
+    params.normValues[index].store(normalizeValue(paramTable[index], plain));
+    float& sent = target.report.lastSent[index];
+    if (std::fabs(plain - sent) < threshold) return;
+    sent = plain;
+    const audioMasterCallback callback = target.host.hostCallback;
     if (callback != nullptr) {
-        callback(&instance.effect, audioMasterAutomate, index, 0, nullptr,
-                 instance.normValues[index].load());
+        callback(target.host.effect, audioMasterAutomate, index, 0, nullptr,
+                 params.normValues[index].load());
     }
 }
 
-void publishMeters(PluginInstance& instance, bool blockClosed) {
-    PassValues pass = passValuesOf(instance);
+void publishMeters(const PublishTarget& target, const MeasurementState& measurement,
+                   const TruePeakState& truePeak, bool blockClosed) {
+    ReportState& report = target.report;
+    PassValues pass = passValuesOf(target.params);
     const bool changed =
-        pass.passTarget != instance.seenTarget || pass.passCeiling != instance.seenCeiling ||
-        pass.passPaused != instance.seenPaused || pass.passPlatform != instance.seenPlatform;
+        pass.passTarget != report.seenTarget || pass.passCeiling != report.seenCeiling ||
+        pass.passPaused != report.seenPaused || pass.passPlatform != report.seenPlatform;
     if (changed) {
-        instance.seenTarget = pass.passTarget;
-        instance.seenCeiling = pass.passCeiling;
-        instance.seenPaused = pass.passPaused;
-        instance.seenPlatform = pass.passPlatform;
+        report.seenTarget = pass.passTarget;
+        report.seenCeiling = pass.passCeiling;
+        report.seenPaused = pass.passPaused;
+        report.seenPlatform = pass.passPlatform;
     } else if (!blockClosed) {
         return;
     }
 
-    const MeasurementState& m = instance.measurement;
+    const MeasurementState& m = measurement;
     pass.passMomentary = static_cast<float>(m.momentary);
     pass.passShortTerm = static_cast<float>(m.shortTerm);
     pass.passIntegrated = static_cast<float>(m.integrated);
-    pass.truePeakDb = truePeakToDb(instance.truePeak.truePeakMax);
-    pass.measurementValid =
-        pass.passIntegrated > kFloor &&
-        static_cast<double>(m.blocksTotal) * kSubBlockSeconds >= kValidFromSeconds;
+    pass.truePeakDb = truePeakToDb(truePeak.truePeakMax);
+    pass.measurementValid = pass.passIntegrated > kFloor &&
+                            static_cast<double>(m.blocksTotal) * kBlockSeconds >= kValidFromSeconds;
     pass.loudMasterActive = false;
     pass.effectiveCeiling = pass.passCeiling;
     if (pass.measurementValid && pass.preset->loudMasterCeiling < 0.0f &&
@@ -93,50 +95,50 @@ void publishMeters(PluginInstance& instance, bool blockClosed) {
         pass.effectiveCeiling = std::fmin(pass.passCeiling, pass.preset->loudMasterCeiling);
     }
 
-    publishOutput(instance, ParamMomentary, pass.passMomentary, kLoudnessThreshold);
-    publishOutput(instance, ParamShortTerm, pass.passShortTerm, kLoudnessThreshold);
-    publishOutput(instance, ParamIntegrated, pass.passIntegrated, kLoudnessThreshold);
-    publishOutput(instance, ParamRange, static_cast<float>(m.loudnessRange), kLoudnessThreshold);
-    publishOutput(instance, ParamMomentaryMax, static_cast<float>(m.momentaryMax),
+    publishOutput(target, ParamMomentary, pass.passMomentary, kLoudnessThreshold);
+    publishOutput(target, ParamShortTerm, pass.passShortTerm, kLoudnessThreshold);
+    publishOutput(target, ParamIntegrated, pass.passIntegrated, kLoudnessThreshold);
+    publishOutput(target, ParamRange, static_cast<float>(m.loudnessRange), kLoudnessThreshold);
+    publishOutput(target, ParamMomentaryMax, static_cast<float>(m.momentaryMax),
                   kLoudnessThreshold);
-    publishOutput(instance, ParamShortTermMax, static_cast<float>(m.shortTermMax),
+    publishOutput(target, ParamShortTermMax, static_cast<float>(m.shortTermMax),
                   kLoudnessThreshold);
-    publishOutput(instance, ParamTruePeak, pass.truePeakDb, kLoudnessThreshold);
+    publishOutput(target, ParamTruePeak, pass.truePeakDb, kLoudnessThreshold);
 
     const float seconds =
-        std::floor(static_cast<float>(static_cast<double>(m.blocksTotal) * kSubBlockSeconds));
-    publishOutput(instance, ParamTime, seconds, kTimeThreshold);
+        std::floor(static_cast<float>(static_cast<double>(m.blocksTotal) * kBlockSeconds));
+    publishOutput(target, ParamTime, seconds, kTimeThreshold);
 
     const float gain = pass.measurementValid
                            ? limited(pass.passTarget - pass.passIntegrated, -kGainLimit, kGainLimit)
                            : 0.0f;
-    publishOutput(instance, ParamGainToTarget, gain, kLoudnessThreshold);
+    publishOutput(target, ParamGainToTarget, gain, kLoudnessThreshold);
 
     const float headroom =
         pass.truePeakDb <= kFloor
             ? 0.0f
             : limited(pass.effectiveCeiling - pass.truePeakDb, kHeadroomLow, kHeadroomHigh);
-    publishOutput(instance, ParamTpHeadroom, headroom, kLoudnessThreshold);
+    publishOutput(target, ParamTpHeadroom, headroom, kLoudnessThreshold);
 
-    publishOutput(instance, ParamTpOver, pass.truePeakDb > pass.effectiveCeiling ? 1.0f : 0.0f,
+    publishOutput(target, ParamTpOver, pass.truePeakDb > pass.effectiveCeiling ? 1.0f : 0.0f,
                   kFlagThreshold);
 
     const float vsTarget = pass.passMomentary <= kFloor
                                ? -kMeterVsTargetLimit
                                : limited(pass.passMomentary - pass.passTarget, -kMeterVsTargetLimit,
                                          kMeterVsTargetLimit);
-    publishOutput(instance, ParamMeterVsTarget, vsTarget, kRelativeThreshold);
+    publishOutput(target, ParamMeterVsTarget, vsTarget, kRelativeThreshold);
 
     char scratch[kStatusTextSize];
-    composeStatus(instance, pass, scratch);
-    publishText(instance, scratch, instance.statusText, instance.statusFront, instance.statusSerial,
+    composeStatus(target.params, pass, scratch);
+    publishText(target, scratch, report.statusText, report.statusFront, report.statusSerial,
                 ParamStatus);
-    composePeakStatus(instance, pass, scratch);
-    publishText(instance, scratch, instance.peakStatusText, instance.peakStatusFront,
-                instance.peakStatusSerial, ParamTpStatus);
+    composePeakStatus(pass, scratch);
+    publishText(target, scratch, report.peakStatusText, report.peakStatusFront,
+                report.peakStatusSerial, ParamTpStatus);
 
-    if (blockClosed) appendHistory(instance, pass);
-    publishHistory(instance, pass);
+    if (blockClosed) appendHistory(report, measurement, pass);
+    publishHistory(target, pass);
 }
 
 }  // namespace orlavex

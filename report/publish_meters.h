@@ -1,14 +1,25 @@
 // Meter publishing: turns the measurement into the output parameters at the
-// end of every audio callback and announces the ones that moved. Audio thread.
+// end of every audio callback and announces the ones that moved.
 #pragma once
 
 #include <cstdint>
 
+#include "../loudness/measurement_state.h"
+#include "../loudness/true_peak.h"
+#include "../params/host_link.h"
+#include "../params/param_state.h"
 #include "../params/platform_presets.h"
+#include "report_state.h"
 
 namespace orlavex {
 
-struct PluginInstance;
+// What a publishing pass writes: its own state, the parameter values the
+// outputs live in, and the host it tells of values that moved.
+struct PublishTarget {
+    ReportState& report;
+    ParamState& params;
+    HostLink host;
+};
 
 // Values computed once at the start of a publishing pass.
 struct PassValues {
@@ -26,14 +37,17 @@ struct PassValues {
     float effectiveCeiling;
 };
 
-// Writes the plain and normalized value of output `index`, and announces it
-// to the host when it moved by at least `threshold` since last announced.
-void publishOutput(PluginInstance& instance, int32_t index, float plain, float threshold);
+// [audio] Writes the plain and normalized value of output `index`, and
+// announces it to the host when it moved by at least `threshold` since last
+// announced.
+void publishOutput(const PublishTarget& target, int32_t index, float plain, float threshold);
 
-// Runs a publishing pass when a block closed or a watched control changed.
-void publishMeters(PluginInstance& instance, bool blockClosed);
+// [audio] Runs a publishing pass when a block closed or a watched control
+// changed; reads the measurement and the true peak.
+void publishMeters(const PublishTarget& target, const MeasurementState& measurement,
+                   const TruePeakState& truePeak, bool blockClosed);
 
-// True peak in dBTP as published: 20 log10 of the linear peak, in [-70, 12].
+// [any] True peak in dBTP as published: 20 log10 of the linear peak, in [-70, 12].
 float truePeakToDb(double truePeakLinear);
 
 }  // namespace orlavex

@@ -18,16 +18,17 @@ struct StatusTextBuffers {
     std::atomic<uint32_t> version[2];
 };
 
-// Writer side (audio thread, or wherever the reset runs). Rewrites the buffer
+// [audio] Writer side (also the measurement reset, wherever it runs: creation,
+// or setSampleRate on the control thread, never during audio). Rewrites the buffer
 // that is not the front one with `text` (cut to 39 characters) and then makes
 // it the front one.
 void swapInStatusLine(StatusTextBuffers& buffers, std::atomic<int32_t>& front, const char* text);
 
-// Writer side: true when the front buffer already holds `text`.
+// [audio] Writer side: true when the front buffer already holds `text`.
 bool frontStatusEquals(const StatusTextBuffers& buffers, const std::atomic<int32_t>& front,
                        const char* text);
 
-// Reader side (control thread). Copies the current line into `out`; never
+// [control] Reader side. Copies the current line into `out`; never
 // waits. Returns false, leaving `out` unspecified, only when the writer kept
 // overtaking the copy on every one of a few bounded attempts.
 bool readStatusLine(const StatusTextBuffers& buffers, const std::atomic<int32_t>& front,

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "../params/host_text.h"
-#include "../shell/plugin_instance.h"
 
 namespace orlavex {
 
@@ -19,11 +18,10 @@ double shown(float v) {
 
 }  // namespace
 
-void composeStatus(const PluginInstance& instance, const PassValues& pass,
-                   char (&s)[kStatusTextSize]) {
+void composeStatus(const ParamState& params, const PassValues& pass, char (&s)[kStatusTextSize]) {
     const NormalizationMode mode = pass.preset->mode;
     const float d = pass.passIntegrated - pass.passTarget;
-    if (instance.plainValues[ParamPause].load() > 0.5f) {
+    if (params.plainValues[ParamPause].load() > 0.5f) {
         formatText(s, sizeof s, "Paused");
     } else if (!pass.measurementValid) {
         formatText(s, sizeof s, "Measuring...");
@@ -44,7 +42,7 @@ void composeStatus(const PluginInstance& instance, const PassValues& pass,
     }
 }
 
-void composePeakStatus(const PluginInstance&, const PassValues& pass, char (&s)[kStatusTextSize]) {
+void composePeakStatus(const PassValues& pass, char (&s)[kStatusTextSize]) {
     if (pass.truePeakDb <= kNoPeak) {
         formatText(s, sizeof s, "True peak --");
     } else if (pass.truePeakDb <= pass.effectiveCeiling) {
@@ -59,13 +57,13 @@ void composePeakStatus(const PluginInstance&, const PassValues& pass, char (&s)[
     }
 }
 
-void publishText(PluginInstance& instance, const char (&scratch)[kStatusTextSize],
+void publishText(const PublishTarget& target, const char (&scratch)[kStatusTextSize],
                  StatusTextBuffers& buffers, std::atomic<int32_t>& front, int32_t& serial,
                  int32_t index) {
     if (frontStatusEquals(buffers, front, scratch)) return;
     swapInStatusLine(buffers, front, scratch);
     serial = (serial + 1) % kSerialModulus;
-    publishOutput(instance, index, static_cast<float>(serial), kSerialThreshold);
+    publishOutput(target, index, static_cast<float>(serial), kSerialThreshold);
 }
 
 }  // namespace orlavex

@@ -1,6 +1,5 @@
 // The two plain-language lines: what the platform does with the programme
 // (Status) and how its true peak stands against the ceiling (TP Status).
-// Audio thread.
 #pragma once
 
 #include <atomic>
@@ -11,16 +10,15 @@
 
 namespace orlavex {
 
-struct PluginInstance;
-
-void composeStatus(const PluginInstance& instance, const PassValues& pass,
+// [audio] Compose the two lines of a publishing pass into `scratch`; Status
+// also reads the Pause control.
+void composeStatus(const ParamState& params, const PassValues& pass,
                    char (&scratch)[kStatusTextSize]);
-void composePeakStatus(const PluginInstance& instance, const PassValues& pass,
-                       char (&scratch)[kStatusTextSize]);
+void composePeakStatus(const PassValues& pass, char (&scratch)[kStatusTextSize]);
 
-// Swaps the composed line in when it differs from the shown one, counts the
+// [audio] Swaps the composed line in when it differs from the shown one, counts the
 // change in `serial` (mod 1000) and publishes the serial as parameter `index`.
-void publishText(PluginInstance& instance, const char (&scratch)[kStatusTextSize],
+void publishText(const PublishTarget& target, const char (&scratch)[kStatusTextSize],
                  StatusTextBuffers& buffers, std::atomic<int32_t>& front, int32_t& serial,
                  int32_t index);
 

@@ -1,5 +1,6 @@
 #include "audio_callbacks.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "../loudness/measure_frames.h"
@@ -24,12 +25,13 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
                  float* outLeft, float* outRight, std::int32_t frames) {
     // The locked exchange is only paid when a request is pending; a request
     // that arrives after the load is taken by the next call.
-    if (instance.resetRequested.load() != 0 && instance.resetRequested.exchange(0) != 0) {
+    std::atomic<uint32_t>& resetRequested = instance.params.resetRequested;
+    if (resetRequested.load() != 0 && resetRequested.exchange(0) != 0) {
         resetMeasurement(instance);
     }
 
     bool blockClosed = false;
-    const float pause = instance.plainValues[ParamPause].load();
+    const float pause = instance.params.plainValues[ParamPause].load();
     // A missing input channel cannot be measured; NaN Pause counts as paused.
     const bool measuring =
         pause < kPausedFrom && frames > 0 && inLeft != nullptr && inRight != nullptr;
@@ -42,6 +44,11 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
     passThrough(inRight, outRight, frames);
 
     publishMeters(instance, blockClosed);
+}
+
+void publishMeters(PluginInstance& instance, bool blockClosed) {
+    const PublishTarget target{instance.report, instance.params, hostLinkOf(instance)};
+    publishMeters(target, instance.measurement, instance.truePeak, blockClosed);
 }
 
 void processReplacing(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames) {

@@ -1,4 +1,4 @@
-// The two audio callbacks and their shared body. Audio thread.
+// The two audio callbacks and their shared body.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,13 @@ namespace orlavex {
 
 struct PluginInstance;
 
-// Consumes a pending reset, measures (unless paused), passes the audio
+// [audio] Consumes a pending reset, measures (unless paused), passes the audio
 // through and publishes. Input and output may be the same buffers.
 void processCore(PluginInstance& instance, const float* inLeft, const float* inRight,
                  float* outLeft, float* outRight, std::int32_t frames);
 
+// [audio] The AEffect's audio callbacks: replacing, and accumulating into the
+// outputs in chunks of 256 frames.
 void processReplacing(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames);
 void process(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames);
 

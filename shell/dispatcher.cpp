@@ -6,6 +6,7 @@
 #include "../params/param_text.h"
 #include "../params/param_values.h"
 #include "../params/platform_presets.h"
+#include "../report/param_display.h"
 #include "plugin_instance.h"
 
 namespace orlavex {
@@ -48,27 +49,27 @@ VstIntPtr dispatcher(AEffect* effect, std::int32_t opcode, std::int32_t index, V
             return 0;
         case effSetProgram:
             if (isProgramValue(value)) {
-                selectPlatform(*instance, static_cast<std::int32_t>(value));
-                announceControls(*instance);
+                selectPlatform(instance->params, static_cast<std::int32_t>(value));
+                announceControls(instance->params, hostLinkOf(*instance));
             }
             return 0;
         case effGetProgram:
-            return instance->platformIndex.load(std::memory_order_relaxed);
+            return instance->params.platformIndex.load(std::memory_order_relaxed);
         case effGetProgramName:
             if (text != nullptr) {
                 const std::int32_t current =
-                    instance->platformIndex.load(std::memory_order_relaxed);
+                    instance->params.platformIndex.load(std::memory_order_relaxed);
                 copyHostText(text, platformPresets[current].name, kHostValueSize);
             }
             return 0;
         case effGetParamLabel:
-            copyParamLabel(*instance, index, text);
+            copyParamLabel(index, text);
             return 0;
         case effGetParamDisplay:
-            formatParamDisplay(*instance, index, text);
+            formatParamDisplay(instance->report, instance->params, index, text);
             return 0;
         case effGetParamName:
-            copyParamName(*instance, index, text);
+            copyParamName(index, text);
             return 0;
         case effSetSampleRate:
             if (isAcceptedSampleRate(opt)) setSampleRate(*instance, opt);

@@ -1,13 +1,14 @@
 // The exported entry point: creates one instance per call.
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "../params/host_text.h"
 #include "../params/param_values.h"
 #include "../params/platform_presets.h"
+#include "../report/report_state.h"
 #include "audio_callbacks.h"
 #include "dispatcher.h"
+#include "parameter_callbacks.h"
 #include "plugin_instance.h"
 
 namespace orlavex {
@@ -18,7 +19,6 @@ constexpr float kCreationRate = 44100.0f;
 // 'Zorv', first character in the most significant byte.
 constexpr std::int32_t kUniqueId = 0x5A6F7276;
 constexpr std::int32_t kPluginVersion = 1004;
-constexpr float kNotSeen = 1e9f;
 
 void fillEffect(PluginInstance& instance) {
     AEffect& e = instance.effect;
@@ -49,28 +49,21 @@ PluginInstance* createInstance(audioMasterCallback hostCallback) {
 
     void* memory = std::calloc(1, sizeof(PluginInstance));
     if (memory == nullptr) return nullptr;
-    // The storage is zero-filled; value-initialisation keeps it so and starts
-    // the lifetime of the atomics.
+    // The storage is zero-filled; value-initialisation keeps it so (the
+    // AEffect included) and starts the lifetime of the atomics.
     PluginInstance* instance = new (memory) PluginInstance();
 
-    std::memset(&instance->effect, 0, sizeof instance->effect);
-    MeasurementState& m = instance->measurement;
-    m.momentary = m.shortTerm = m.integrated = m.momentaryMax = m.shortTermMax = -70.0;
-    instance->sampleRate = kCreationRate;
-    m.blockLength = blockLengthForRate(kCreationRate);
-    instance->truePeak.oversampling = 4;
-    instance->seenTarget = kNotSeen;
-    instance->seenCeiling = kNotSeen;
-    instance->seenPlatform = -1;
-    std::strcpy(instance->shownStatus, "Measuring...");
-    std::strcpy(instance->shownPeakStatus, "True peak --");
-
+    startReport(instance->report);
     for (int32_t i = 0; i < kParamCount; ++i)
-        storePlainValue(*instance, i, paramTable[i].defaultValue);
+        storePlainValue(instance->params, i, paramTable[i].defaultValue);
 
+    // Writes every other non-zero starting value: the sample rate, the
+    // filter design, block length, oversampling and taps for 44.1 kHz, and,
+    // through resetMeasurement, the readings at -70, the history, the status
+    // lines and the publishing caches.
     setSampleRate(*instance, kCreationRate);
     instance->hostCallback = hostCallback;
-    selectPlatform(*instance, 0);
+    selectPlatform(instance->params, 0);
     fillEffect(*instance);
     return instance;
 }

@@ -15,6 +15,7 @@
 #include <limits>
 #include <vector>
 
+#include "loudness/frame_definition.h"
 #include "loudness/k_weighting.h"
 #include "loudness/simd_path.h"
 #include "loudness_fixture.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "loudness/frame_definition.h"
 #include "loudness/k_weighting.h"
 #include "loudness_fixture.h"
 

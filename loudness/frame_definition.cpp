@@ -1,0 +1,36 @@
+#include "frame_definition.h"
+
+#include <cmath>
+
+namespace orlavex {
+
+void updateTruePeak(TruePeakState& state, double left, double right) {
+    left = measurableSample(left);
+    right = measurableSample(right);
+    if (state.oversampling == 1) {
+        const double m = std::fmax(std::fabs(left), std::fabs(right));
+        if (m > state.truePeakMax) state.truePeakMax = m;
+        return;
+    }
+
+    const int32_t p = (state.tpRingPos + 1) % kTruePeakTaps;
+    state.tpRingPos = p;
+    const double samples[2] = {left, right};
+    for (int32_t c = 0; c < 2; ++c) {
+        double* ring = state.tpHistory[c];
+        ring[p] = samples[c];
+        ring[p + kTruePeakTaps] = samples[c];
+    }
+    for (int32_t c = 0; c < 2; ++c) {
+        const double* newest = state.tpHistory[c] + p + kTruePeakTaps;
+        for (int32_t phase = 0; phase < state.oversampling; ++phase) {
+            const double* taps = state.tpTaps[phase];
+            double y = 0.0;
+            for (int32_t k = 0; k < kTruePeakTaps; ++k) y += taps[k] * newest[-k];
+            const double magnitude = std::fabs(y);
+            if (magnitude > state.truePeakMax) state.truePeakMax = magnitude;
+        }
+    }
+}
+
+}  // namespace orlavex

@@ -1,0 +1,18 @@
+// The display text of a parameter, as the host asks for it
+// (effGetParamDisplay): the two status lines from their hand-over, every
+// other parameter's value text from params/.
+#pragma once
+
+#include <cstdint>
+
+#include "../params/param_state.h"
+#include "report_state.h"
+
+namespace orlavex {
+
+// [control] Writes the text (32-byte rule) into `dest`; nothing for an index
+// outside 0..80 or a null `dest`. A status line that keeps being overtaken
+// by the audio thread is shown as last read completely.
+void formatParamDisplay(ReportState& report, const ParamState& params, int32_t index, char* dest);
+
+}  // namespace orlavex
