@@ -64,27 +64,18 @@ void publishOutput(const PublishTarget& target, int32_t index, float plain, floa
     }
 }
 
-void publishMeters(const PublishTarget& target, const MeasurementState& measurement,
-                   const TruePeakState& truePeak, bool blockClosed) {
-    ReportState& report = target.report;
-    PassValues pass = passValuesOf(target.params);
-    const bool changed =
-        pass.passTarget != report.seenTarget || pass.passCeiling != report.seenCeiling ||
-        pass.passPaused != report.seenPaused || pass.passPlatform != report.seenPlatform;
-    if (changed) {
-        report.seenTarget = pass.passTarget;
-        report.seenCeiling = pass.passCeiling;
-        report.seenPaused = pass.passPaused;
-        report.seenPlatform = pass.passPlatform;
-    } else if (!blockClosed) {
-        return;
-    }
+namespace {
 
-    const MeasurementState& m = measurement;
+// The pass itself, out of line: the test in publishMeters, which most
+// callbacks end at, then needs no registers saved.
+__attribute__((noinline)) void publishPass(const PublishTarget& target, const MeterState& meter,
+                                           bool blockClosed, PassValues& pass) {
+    ReportState& report = target.report;
+    const MeasurementState& m = meter.measurement;
     pass.passMomentary = static_cast<float>(m.momentary);
     pass.passShortTerm = static_cast<float>(m.shortTerm);
     pass.passIntegrated = static_cast<float>(m.integrated);
-    pass.truePeakDb = truePeakToDb(truePeak.truePeakMax);
+    pass.truePeakDb = truePeakToDb(meter.truePeak.truePeakMax);
     pass.measurementValid = pass.passIntegrated > kFloor &&
                             static_cast<double>(m.blocksTotal) * kBlockSeconds >= kValidFromSeconds;
     pass.loudMasterActive = false;
@@ -137,8 +128,27 @@ void publishMeters(const PublishTarget& target, const MeasurementState& measurem
     publishText(target, scratch, report.peakStatusText, report.peakStatusFront,
                 report.peakStatusSerial, ParamTpStatus);
 
-    if (blockClosed) appendHistory(report, measurement, pass);
+    if (blockClosed) appendHistory(report, m, pass);
     publishHistory(target, pass);
+}
+
+}  // namespace
+
+void publishMeters(ReportState& report, ParamState& params, HostLink host, const MeterState& meter,
+                   bool blockClosed) {
+    PassValues pass = passValuesOf(params);
+    const bool changed =
+        pass.passTarget != report.seenTarget || pass.passCeiling != report.seenCeiling ||
+        pass.passPaused != report.seenPaused || pass.passPlatform != report.seenPlatform;
+    if (changed) {
+        report.seenTarget = pass.passTarget;
+        report.seenCeiling = pass.passCeiling;
+        report.seenPaused = pass.passPaused;
+        report.seenPlatform = pass.passPlatform;
+    } else if (!blockClosed) {
+        return;
+    }
+    publishPass(PublishTarget{report, params, host}, meter, blockClosed, pass);
 }
 
 }  // namespace orlavex

@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-#include "../loudness/measurement_state.h"
-#include "../loudness/true_peak.h"
+#include "../loudness/meter_state.h"
 #include "../params/host_link.h"
 #include "../params/param_state.h"
 #include "../params/platform_presets.h"
@@ -43,9 +42,10 @@ struct PassValues {
 void publishOutput(const PublishTarget& target, int32_t index, float plain, float threshold);
 
 // [audio] Runs a publishing pass when a block closed or a watched control
-// changed; reads the measurement and the true peak.
-void publishMeters(const PublishTarget& target, const MeasurementState& measurement,
-                   const TruePeakState& truePeak, bool blockClosed);
+// changed; reads the measurement and the true peak. (Six register-sized
+// arguments: on x86-64 the callback reaches it with a plain jump.)
+void publishMeters(ReportState& report, ParamState& params, HostLink host, const MeterState& meter,
+                   bool blockClosed);
 
 // [any] True peak in dBTP as published: 20 log10 of the linear peak, in [-70, 12].
 float truePeakToDb(double truePeakLinear);

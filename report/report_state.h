@@ -50,8 +50,8 @@ struct ReportState {
 
 static_assert(std::atomic<char>::is_always_lock_free);
 
-// [control, never during audio] At creation: the lines the control thread
-// falls back on before any status line has been read.
+// [any] At creation, before the host holds the instance: the lines the
+// control thread falls back on before any status line has been read.
 void startReport(ReportState& report);
 
 // [audio] (also from setSampleRate on the control thread, never during audio,

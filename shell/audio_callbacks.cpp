@@ -36,8 +36,8 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
     const bool measuring =
         pause < kPausedFrom && frames > 0 && inLeft != nullptr && inRight != nullptr;
     if (measuring) {
-        blockClosed =
-            measureFrames(instance.measurement, instance.truePeak, inLeft, inRight, frames);
+        blockClosed = measureFrames(instance.meter.measurement, instance.meter.truePeak, inLeft,
+                                    inRight, frames);
     }
 
     passThrough(inLeft, outLeft, frames);
@@ -47,8 +47,8 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
 }
 
 void publishMeters(PluginInstance& instance, bool blockClosed) {
-    const PublishTarget target{instance.report, instance.params, hostLinkOf(instance)};
-    publishMeters(target, instance.measurement, instance.truePeak, blockClosed);
+    publishMeters(instance.report, instance.params, hostLinkOf(instance), instance.meter,
+                  blockClosed);
 }
 
 void processReplacing(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames) {

@@ -15,15 +15,15 @@ bool isAcceptedSampleRate(float rate) {
 
 void setSampleRate(PluginInstance& instance, float rate) {
     if (!isAcceptedSampleRate(rate)) return;
-    instance.sampleRate = rate;
-    setMeasurementRate(instance.measurement, rate);
-    designTruePeakTaps(instance.truePeak, rate);
+    instance.meter.sampleRate = rate;
+    setMeasurementRate(instance.meter.measurement, rate);
+    designTruePeakTaps(instance.meter.truePeak, rate);
     resetMeasurement(instance);
 }
 
 void resetMeasurement(PluginInstance& instance) {
-    resetLoudness(instance.measurement);
-    resetTruePeak(instance.truePeak);
+    resetLoudness(instance.meter.measurement);
+    resetTruePeak(instance.meter.truePeak);
     resetReport(instance.report, instance.params);
 }
 

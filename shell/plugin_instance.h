@@ -16,8 +16,7 @@
 #include <cstdint>
 
 #include "../include/aeffect.h"
-#include "../loudness/measurement_state.h"
-#include "../loudness/true_peak.h"
+#include "../loudness/meter_state.h"
 #include "../params/host_link.h"
 #include "../params/param_state.h"
 #include "../report/report_state.h"
@@ -32,12 +31,11 @@ struct PluginInstance {
     // --- Parameters, platform and the controls' requests (params/) ---
     ParamState params;
 
-    // --- Measurement (loudness/): written by the audio callbacks, and by
-    // setSampleRate, which the host runs on the control thread but never
-    // during audio (and at creation) ---
-    float sampleRate;
-    MeasurementState measurement;
-    TruePeakState truePeak;
+    // --- Measurement (loudness/): sample rate, loudness record and true
+    // peak. Written by the audio callbacks, and by setSampleRate, which the
+    // host runs on the control thread but never during audio (and at
+    // creation) ---
+    MeterState meter;
 
     // --- Reporting (report/): see ReportState for the threads ---
     ReportState report;
