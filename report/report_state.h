@@ -55,10 +55,10 @@ static_assert(std::atomic<char>::is_always_lock_free);
 void startReport(ReportState& report);
 
 // [audio] (also from setSampleRate on the control thread, never during audio,
-// and at creation). Part of the measurement reset: clears the history and
-// the announcement memory, sets outputs 7..80 (the two status serials
-// excepted) to their defaults, shows the starting status lines and forces
-// the next publishing pass.
+// and at creation). The report's share of the measurement reset: clears
+// the history and the announcement memory, sets outputs 7..80 (the two
+// status serials excepted) to their defaults, shows the starting status
+// lines and forces the next publishing pass.
 void resetReport(ReportState& report, ParamState& params);
 
 }  // namespace orlavex
