@@ -5,13 +5,20 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "run_once.h"
+
 namespace orlavex {
 
 namespace {
 
+OnceFlag localeOnce;
+// Written once under localeOnce, then only read.
+locale_t cLocale = static_cast<locale_t>(nullptr);
+
 locale_t textLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
+    runOnce(localeOnce,
+            [] { cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr)); });
+    return cLocale;
 }
 
 }  // namespace

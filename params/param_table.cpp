@@ -1,12 +1,11 @@
 #include "param_table.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "platform_presets.h"
+#include "run_once.h"
 
 namespace orlavex {
 
@@ -15,9 +14,8 @@ const char* platformNames[kPlatformCount];
 
 namespace {
 
-// Set, with release ordering, only after every row is complete.
-std::atomic<bool> tableBuilt{false};
-std::once_flag tableOnce;
+// Done, with release ordering, only after every row is complete.
+OnceFlag tableOnce;
 
 // One row: name, unit, range, step and default from the published contract,
 // kind and display format from the plug-in.
@@ -80,11 +78,7 @@ void buildParamTable() {
 }  // namespace
 
 void ensureParamTable() {
-    if (tableBuilt.load(std::memory_order_acquire)) return;
-    std::call_once(tableOnce, [] {
-        buildParamTable();
-        tableBuilt.store(true, std::memory_order_release);
-    });
+    runOnce(tableOnce, buildParamTable);
 }
 
 float normalizeValue(const ParamDescriptor& d, float plain) {

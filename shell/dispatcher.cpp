@@ -16,7 +16,8 @@ namespace {
 constexpr const char* kEffectName = "Orlavex";
 constexpr const char* kVendorName = "Kestrowyn";
 constexpr const char* kProductName = "Orlavex";
-constexpr VstIntPtr kVendorVersion = 1004;
+// From the project version (cmake/Version.cmake): 1.0.4 is 1004.
+constexpr VstIntPtr kVendorVersion = ORLAVEX_PLUGIN_VERSION;
 constexpr VstIntPtr kVstVersion = 2400;
 
 // Program numbers arrive as pointer-sized values; anything outside 0..16,

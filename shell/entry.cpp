@@ -18,7 +18,8 @@ namespace {
 constexpr float kCreationRate = 44100.0f;
 // 'Zorv', first character in the most significant byte.
 constexpr std::int32_t kUniqueId = 0x5A6F7276;
-constexpr std::int32_t kPluginVersion = 1004;
+// From the project version (cmake/Version.cmake): 1.0.4 is 1004.
+constexpr std::int32_t kPluginVersion = ORLAVEX_PLUGIN_VERSION;
 
 void fillEffect(PluginInstance& instance) {
     AEffect& e = instance.effect;
@@ -74,17 +75,6 @@ void destroyInstance(PluginInstance* instance) {
 }
 
 }  // namespace orlavex
-
-// The C++ runtime is linked into the plug-in, and its exception-handling
-// emergency pool is allocated when the library loads. Give it back when the
-// host unloads the library, or every load and unload would leak it.
-namespace __gnu_cxx {
-void __freeres();
-}  // namespace __gnu_cxx
-
-__attribute__((destructor)) static void releaseRuntimeOnUnload() {
-    __gnu_cxx::__freeres();
-}
 
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(
     audioMasterCallback hostCallback) {
