@@ -74,6 +74,7 @@ endif()
 # --- the Debian package: x86-64 build with the tool and its man page ---
 if(NOT ORLAVEX_TARGET_I686 AND ORLAVEX_MAN_PAGE_BUILT)
   set(CPACK_GENERATOR DEB)
+  set(ORLAVEX_DEB_PACKAGE ON)
   set(CPACK_PACKAGE_NAME orlavex)
   set(CPACK_PACKAGE_VENDOR "The Orlavex developers")
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -120,4 +121,8 @@ if(NOT ORLAVEX_TARGET_I686 AND ORLAVEX_PYTHON3)
             --doc ${CMAKE_SOURCE_DIR}/README.md --doc ${CMAKE_SOURCE_DIR}/LICENSE
     DEPENDS orlavex
     COMMENT "Release archive ${ORLAVEX_RELEASE_ARCHIVE}")
+endif()
+
+if(ORLAVEX_BUILD_TESTS AND ORLAVEX_PYTHON3)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/release ${CMAKE_BINARY_DIR}/tests/release)
 endif()
