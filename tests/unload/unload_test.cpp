@@ -1,6 +1,10 @@
 // Loading and unloading the plug-in repeatedly, as hosts that scan plug-ins
-// do, leaves nothing behind: under AddressSanitizer, LeakSanitizer checks at
-// exit that every load gave back what it took.
+// do, leaves nothing behind: every unload really takes the library out of the
+// process (no unique symbol or nodelete flag pins it), and under
+// AddressSanitizer, LeakSanitizer checks at exit that every load gave back
+// what it took.
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <exception>
 
@@ -16,6 +20,10 @@ int main() {
             effect->dispatcher(effect, effGetEffectName, 0, 0, name, 0.0f);
             vsthost::closeEffect(effect);
             if (!library.unload()) return 1;
+            if (dlopen(ORLAVEX_PLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD) != nullptr) {
+                std::fprintf(stderr, "the plug-in stays loaded after dlclose\n");
+                return 1;
+            }
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
