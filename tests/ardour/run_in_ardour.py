@@ -7,8 +7,18 @@ builds a session on the dummy audio backend (meter_session.lua) with two
 metered stereo tracks fed by known sines, rolls the transport for several
 seconds and prints the plug-in's parameters as Ardour sees them.
 
-Usage: run_in_ardour.py <path of orlavex.so>
-Exit status: 0 passed, 1 failed, 77 skipped (Ardour is not installed).
+With --default-search-path the plug-in is found through Ardour's default
+VST 2 search path instead of LXVST_PATH. Ardour 7.3's default, read back from
+its configuration with LXVST_PATH unset, is system folders only
+(/usr/local/lib64/lxvst ... /usr/lib/vst:/usr/local/lib/vst), no folder in
+HOME. So the scanner and ardour7-lua each run in a private mount namespace
+(unshare) where a tmpfs lies over /usr/local/lib and the plug-in is copied
+into /usr/local/lib/vst: Ardour finds it where `cmake --install --prefix
+/usr/local` puts it, and nothing on the machine changes.
+
+Usage: run_in_ardour.py [--default-search-path] <path of orlavex.so>
+Exit status: 0 passed, 1 failed, 77 skipped (Ardour is not installed, or no
+mount namespace can be made for --default-search-path).
 """
 
 import glob
@@ -23,6 +33,11 @@ ARDOUR_LIB = "/usr/lib/ardour7"
 SCANNER = os.path.join(ARDOUR_LIB, "ardour-vst-scanner")
 LUA_SESSION = "ardour7-lua"
 HERE = os.path.dirname(os.path.abspath(__file__))
+# A folder of Ardour 7.3's default VST 2 search path, and the tree it lies in.
+DEFAULT_VST_DIR = "/usr/local/lib/vst"
+DEFAULT_VST_TREE = "/usr/local/lib"
+# ardour7-lua only trusts a cache entry newer than the plug-in file.
+PLUGIN_STAMP = 946684800  # 2000-01-01 00:00:00 UTC
 
 # Plain ranges of the parameters read back (index: (min, max)); Ardour hands
 # VST 2 values over normalized, plain = min + norm * (max - min).
@@ -112,11 +127,27 @@ def check_readings(label, readings, expected, failures):
                                 f" lags the plug-in ({current:.4f})")
 
 
+def in_default_folder(plugin, command):
+    """`command` in a private mount namespace where the plug-in lies in
+    DEFAULT_VST_DIR on a tmpfs."""
+    unshare = ["unshare", "--mount", "--propagation", "private"]
+    if os.geteuid() != 0:
+        unshare.append("--map-root-user")
+    setup = (f'mount -t tmpfs -o mode=0755 orlavex {DEFAULT_VST_TREE} && '
+             f'mkdir {DEFAULT_VST_DIR} && cp "$0" {DEFAULT_VST_DIR}/orlavex.so && '
+             f'touch -d @{PLUGIN_STAMP} {DEFAULT_VST_DIR}/orlavex.so && exec "$@"')
+    return unshare + ["sh", "-c", setup, plugin] + command
+
+
 def main():
-    if len(sys.argv) != 2:
-        print("usage: run_in_ardour.py <orlavex.so>", file=sys.stderr)
+    args = sys.argv[1:]
+    default_path = args[:1] == ["--default-search-path"]
+    if default_path:
+        args = args[1:]
+    if len(args) != 1:
+        print("usage: run_in_ardour.py [--default-search-path] <orlavex.so>", file=sys.stderr)
         return 1
-    plugin = os.path.abspath(sys.argv[1])
+    plugin = os.path.abspath(args[0])
     if not os.path.isfile(plugin):
         print(f"FAILED: no plug-in at {plugin}")
         return 1
@@ -133,19 +164,31 @@ def main():
         os.makedirs(vst_dir)
         copy = os.path.join(vst_dir, "orlavex.so")
         shutil.copyfile(plugin, copy)
-        # ardour7-lua only trusts a cache entry newer than the plug-in file.
-        stamp = 946684800  # 2000-01-01 00:00:00 UTC
-        os.utime(copy, (stamp, stamp))
+        os.utime(copy, (PLUGIN_STAMP, PLUGIN_STAMP))
 
         env = dict(os.environ)
         env.update({"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
                     "XDG_CACHE_HOME": os.path.join(home, ".cache"), "LXVST_PATH": vst_dir,
                     "ORLAVEX_SESSION_DIR": os.path.join(tmp, "session")})
         env.pop("DISPLAY", None)
+        staged = copy
+
+        def wrap(command):
+            return in_default_folder(staged, command) if default_path else command
+
+        if default_path:
+            for name in ("LXVST_PATH", "VST_PATH"):
+                env.pop(name, None)
+            copy = os.path.join(DEFAULT_VST_DIR, "orlavex.so")
+            probe = subprocess.run(wrap(["true"]), capture_output=True, text=True)
+            if probe.returncode != 0:
+                print(f"SKIPPED: no private mount namespace for {DEFAULT_VST_DIR}:"
+                      f" {probe.stderr.strip()}")
+                return SKIP
         scan_env = dict(env, LD_LIBRARY_PATH=ARDOUR_LIB)
 
-        scan = subprocess.run([SCANNER, "-v", "-f", copy], env=scan_env, capture_output=True,
-                              text=True, timeout=60)
+        scan = subprocess.run(wrap([SCANNER, "-v", "-f", copy]), env=scan_env,
+                              capture_output=True, text=True, timeout=60)
         caches = glob.glob(os.path.join(home, ".cache", "ardour7", "vst", "*.v2i"))
         if scan.returncode != 0 or not caches:
             print(scan.stdout + scan.stderr)
@@ -159,7 +202,7 @@ def main():
             return 1
 
         try:
-            run = subprocess.run([lua, os.path.join(HERE, "meter_session.lua")], env=env,
+            run = subprocess.run(wrap([lua, os.path.join(HERE, "meter_session.lua")]), env=env,
                                  capture_output=True, text=True, timeout=240, cwd=tmp)
         except subprocess.TimeoutExpired as e:
             print((e.stdout or b"").decode(errors="replace") if isinstance(e.stdout, bytes)
