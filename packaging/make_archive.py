@@ -4,8 +4,8 @@
 Layout, under one top folder orlavex-VERSION-linux/:
   x86_64/orlavex.so   i686/orlavex.so   README.md   LICENSE
 The plug-ins are stripped copies of the builds. Entries are sorted, owned by
-root and dated SOURCE_DATE_EPOCH (0 when unset), so the same builds give the
-same archive.
+root and dated SOURCE_DATE_EPOCH when it is set (the time of packing when
+not), so with it the same builds give the same archive.
 
 Usage: make_archive.py --version V --output FILE.tar.gz --strip STRIP
                        --plugin ARCH=PATH... --doc PATH...
@@ -19,6 +19,7 @@ import subprocess
 import sys
 import tarfile
 import tempfile
+import time
 
 
 def entry(name, data, mode, mtime):
@@ -39,7 +40,7 @@ def main():
     args = ap.parse_args()
 
     top = f"orlavex-{args.version}-linux"
-    mtime = int(os.environ.get("SOURCE_DATE_EPOCH", "0"))
+    mtime = int(os.environ.get("SOURCE_DATE_EPOCH", time.time()))
     files = []  # (name in the archive, bytes, mode)
     with tempfile.TemporaryDirectory() as tmp:
         for spec in args.plugin:

@@ -15,6 +15,11 @@ for preset in x86_64 i686 asan tsan; do
   ctest --preset "$preset" -j "$jobs"
 done
 
+# The Debian package and the release archive, made from the x86-64 and i686
+# trees and taken apart (label "package", left out by the presets).
+echo "=== package ===" >&2
+ctest --test-dir build/x86_64 -L package --output-on-failure
+
 # A bounded fuzzing run of the host surface (clang, libFuzzer, ASan+UBSan).
 echo "=== fuzz ===" >&2
 ./fuzz/run.sh 60
