@@ -84,6 +84,18 @@ def find_section(lines):
     raise SystemExit(f"readme_to_man.py: no section headed '{SECTION_TITLE}'")
 
 
+def continues(line):
+    """A line that goes on the paragraph above it (Markdown's lazy lines too)."""
+    return bool(line.strip()) and not (LIST_ITEM.match(line) or HEADING.match(line)
+                                       or FENCE.match(line) or line.lstrip().startswith("|"))
+
+
+def item_paragraph(line):
+    """After a blank line: a further paragraph of the list item above."""
+    indent = len(line) - len(line.lstrip(" "))
+    return 2 <= indent < 6 and not LIST_ITEM.match(line)
+
+
 def table_rows(block):
     rows = []
     for line in block:
@@ -147,9 +159,8 @@ def convert(level, body):
             while i < len(body) and (m := LIST_ITEM.match(body[i])):
                 marker, text = m.group(2), [m.group(3).strip()]
                 i += 1
-                # Continuation lines: indented, up to a blank line or the next item.
-                while (i < len(body) and body[i].strip() and body[i].startswith((" ", "\t"))
-                       and not LIST_ITEM.match(body[i])):
+                # Continuation lines, indented or not, up to a blank line.
+                while i < len(body) and continues(body[i]):
                     text.append(body[i].strip())
                     i += 1
                 item = " ".join(text)
@@ -164,6 +175,19 @@ def convert(level, body):
                 else:
                     bullet = "\\(bu" if marker in "-*+" else escape_text(marker)
                     out += [f'.IP "{bullet}" 4', roff_line(inline(item))]
+                # Further paragraphs of the item: indented under it after a
+                # blank line (an indent of six or more is code in the item).
+                while True:
+                    j = i
+                    while j < len(body) and not body[j].strip():
+                        j += 1
+                    if j == i or j >= len(body) or not item_paragraph(body[j]):
+                        break
+                    i, para = j, []
+                    while i < len(body) and continues(body[i]):
+                        para.append(body[i].strip())
+                        i += 1
+                    out += [".IP", roff_line(inline(" ".join(para)))]
                 while i < len(body) and not body[i].strip():
                     i += 1
             continue

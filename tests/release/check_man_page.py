@@ -4,8 +4,8 @@
   - groff -man -ww -z renders the built page without a warning;
   - every option that `orlavex-scan --help` lists appears in the page;
   - the generator also turns Markdown the README does not use today
-    (tables, fenced code, numbered lists, emphasis, links, non-ASCII text,
-    lines that roff would take for requests) into a page that renders
+    (tables, fenced code, numbered lists, items of several paragraphs,
+    emphasis, links, non-ASCII text, lines roff would take for requests) into a page that renders
     without a warning, so a rewrite of the manual section keeps building.
 
 Usage: check_man_page.py GENERATOR PAGE.1 ORLAVEX_SCAN
@@ -38,6 +38,9 @@ a µs, an en dash – and a backslash \\ here.
    a continuation line
 
 - `-q, --quiet`: an option entry
+  with a continuation line
+
+  and a second paragraph
 - a plain bullet
 - `--alone`
 
@@ -108,7 +111,8 @@ def main():
             sample_roff = f.read()
         # Escapes are looked for in the roff, words in the text.
         for expected in (".SH \"NAME\"", ".SS \"Subsection\"", ".TP", "-q, --quiet",
-                         "\\[u00B5]s", "https://example.org/a-b", "\\&.dot at the start"):
+                         "\\[u00B5]s", "https://example.org/a-b", "\\&.dot at the start",
+                         ".IP\nand a second paragraph"):
             if expected not in sample_text and expected not in sample_roff:
                 failures.append(f"sample Markdown: {expected!r} missing in the page")
         if "Not part of the page" in sample_text:
