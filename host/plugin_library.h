@@ -24,8 +24,7 @@ class PluginLibrary {
   public:
     explicit PluginLibrary(const std::string& path);
     // The library stays loaded until the process ends unless unload() was
-    // called, as in most hosts: the plug-in links its C++ runtime
-    // statically, and unloading it would strand that runtime's allocations.
+    // called, as in most hosts.
     ~PluginLibrary() = default;
     PluginLibrary(const PluginLibrary&) = delete;
     PluginLibrary& operator=(const PluginLibrary&) = delete;
