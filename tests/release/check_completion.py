@@ -4,8 +4,8 @@
 Sources the completion in bash, completes command lines of the given tool
 and compares the offers with what the tool says: every option of
 `orlavex-scan --help`, every platform name of `orlavex-scan --platform
-list` (and all, list), the choices of --mono, a name after a comma, and
-nothing but files where a file is due.
+list` (and all, list), the choices of --mono, a name after a comma, files
+where the help shows a FILE and nothing for a number.
 
 Usage: check_completion.py COMPLETION ORLAVEX_SCAN
 """
@@ -56,6 +56,7 @@ def main():
            {"spotify," + p for p in platforms if p.startswith("apple")})
     expect([tool, "--mono", ""], {"dual", "left"})
     expect([tool, "--jobs", ""], set())
+    expect([tool, "--plot", completion[:-3]], {completion})
     if len(platforms) < 2 or len(options) < 4:
         failures.append(f"the tool lists too little: {platforms}, {options}")
 
