@@ -12,7 +12,7 @@ namespace orlavex {
 namespace {
 
 OnceFlag localeOnce;
-// Written once under localeOnce, then only read.
+// [any] Written once under localeOnce, then only read.
 locale_t cLocale = static_cast<locale_t>(nullptr);
 
 locale_t textLocale() {

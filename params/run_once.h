@@ -12,8 +12,8 @@ namespace orlavex {
 // Zero-initialised: usable as a namespace-scope object without a constructor
 // running at load time.
 struct OnceFlag {
-    // NotRun -> Running by the one caller that wins the exchange, Running ->
-    // Done (release) when its function has returned.
+    // [any] NotRun -> Running by the one caller that wins the exchange,
+    // Running -> Done (release) when its function has returned.
     std::atomic<int> state{0};
 };
 

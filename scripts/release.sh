@@ -5,13 +5,13 @@
 #   orlavex-<version>-linux.tar.gz   both plug-in builds, README and LICENSE
 # The version is the project version in CMakeLists.txt. Release trees of
 # their own (build/release/x86_64, build/release/i686), built as the presets
-# build, without tests and benchmarks.
+# build, without tests and benchmarks. JOBS sets the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps
 
 out=$PWD/build/release
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 lean=(-DORLAVEX_BUILD_TESTS=OFF -DORLAVEX_BUILD_BENCH=OFF)
 
 cmake --preset i686 -B "$out/i686" "${lean[@]}" -DORLAVEX_BUILD_TOOLS=OFF >/dev/null
