@@ -46,7 +46,10 @@ double gatedIntegrated(const MeasurementState& state) {
     double power = 0.0;
     for (int32_t j = 0; j < kHistogramBins; ++j) {
         const double upperEdge = static_cast<double>(j + 1) * kBinWidth + kAbsoluteGate;
-        if (upperEdge > gate) {
+        // The top bin holds every value from +9.9 LUFS up, so it has no upper
+        // edge: a gate beyond +10 LUFS (a programme above about +20 LUFS)
+        // lies in it, and like every bin that holds the gate it counts.
+        if (upperEdge > gate || j == kHistogramBins - 1) {
             count += state.gatingCount[j];
             power += state.gatingPower[j];
         }

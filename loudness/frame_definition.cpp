@@ -5,6 +5,7 @@
 namespace orlavex {
 
 void updateTruePeak(TruePeakState& state, double left, double right) {
+    if (!std::isfinite(left) || !std::isfinite(right)) state.truePeakMax = kNonFinitePeak;
     left = measurableSample(left);
     right = measurableSample(right);
     if (state.oversampling == 1) {

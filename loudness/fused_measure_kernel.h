@@ -121,10 +121,11 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
     __m256d peak = _mm256_setzero_pd();
     __m128d rest = _mm_setzero_pd();
     bool blockClosed = false;
+    bool nonFinite = false;
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
         if (start > 0) shiftHistory(w, kChunk);
-        loadChunk(w, left + start, right + start, n);
+        if (loadChunk(w, left + start, right + start, n)) nonFinite = true;
         int32_t i = 0;  // frames of the chunk weighed
         int32_t j = 0;  // frames of the chunk interpolated, j <= i
         while (i < n) {
@@ -143,7 +144,7 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
     }
     storeHistory(peakState, w, frames);
     const __m128d half = _mm_max_pd(_mm256_castpd256_pd128(peak), _mm256_extractf128_pd(peak, 1));
-    raiseMax(peakState, horizontalMax2(_mm_max_pd(half, rest)));
+    raiseMaxOfRun(peakState, horizontalMax2(_mm_max_pd(half, rest)), nonFinite);
     return blockClosed;
 }
 

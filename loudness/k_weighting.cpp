@@ -20,7 +20,16 @@ constexpr double kShelfPiF0 = 5284.078578647628;
 constexpr double kHighPassQ = 0.5003270373238773;
 constexpr double kHighPassPiF0 = 119.8061151453059;
 
+constexpr double kPi = 3.141592653589793;
+// tan(pi f0 / rate) is finite and positive while pi f0 / rate < pi / 2.
+constexpr double kLowestStableRate =
+    2.0 * (kShelfPiF0 > kHighPassPiF0 ? kShelfPiF0 : kHighPassPiF0) / kPi;
+
 }  // namespace
+
+bool kWeightingStableAt(float sampleRate) {
+    return static_cast<double>(sampleRate) > kLowestStableRate;
+}
 
 void designKWeighting(MeasurementState& state, float sampleRate) {
     const double r = static_cast<double>(sampleRate);

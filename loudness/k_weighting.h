@@ -12,6 +12,14 @@ namespace orlavex {
 // Designs `shelf` and `highPass` for the rate; touches nothing else.
 void designKWeighting(MeasurementState& state, float sampleRate);
 
+// The design prewarps each stage with tan(pi f0 / rate). At twice a corner
+// frequency the argument reaches pi/2, and below it the tangent turns
+// negative and the stage's poles leave the unit circle: the filter is
+// unstable and every reading runs away. True for rates above twice the
+// higher corner frequency (the shelf's, about 3364 Hz), where both stages
+// are stable.
+bool kWeightingStableAt(float sampleRate);
+
 // States below this magnitude are flushed to +0 so that decaying filters
 // never reach the subnormal range of double.
 inline constexpr double kDenormalFlush = 1e-30;

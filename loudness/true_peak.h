@@ -3,6 +3,7 @@
 // 176 kHz, none above) and the largest absolute value is kept.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace orlavex {
@@ -12,6 +13,12 @@ inline constexpr int32_t kTruePeakMaxPhases = 4;
 // Rates from which 2x and then no oversampling suffices.
 inline constexpr float kTwoTimesFromRate = 88000.0f;
 inline constexpr float kNoOversamplingFromRate = 176000.0f;
+
+// The peak a non-finite sample (infinite or NaN) leaves: it cannot be
+// interpolated, so it is measured as 0 like in the K-weighting, but it is an
+// over, louder than any finite sample: the published true peak sits at the
+// top of its range and TP Over turns on, as a meter shows a broken signal.
+inline constexpr double kNonFinitePeak = HUGE_VAL;
 
 struct TruePeakState {
     double truePeakMax;    // linear, 1.0 = full scale
@@ -29,13 +36,14 @@ void designTruePeakTaps(TruePeakState& state, float sampleRate);
 // Clears the rings, the position and the maximum; keeps factor and taps.
 void resetTruePeak(TruePeakState& state);
 
-// Feeds `frames` frames (unfiltered samples; non-finite ones count as 0),
-// leaving the state exactly as that many updateTruePeak calls (the
-// definition, frame_definition.h) would: each phase's sum is formed in the same order
+// Feeds `frames` frames (unfiltered samples; non-finite ones are
+// interpolated as 0 and raise the maximum to kNonFinitePeak), leaving the
+// state exactly as that many updateTruePeak calls (the definition,
+// frame_definition.h) would: each phase's sum is formed in the same order
 // (k = 0 to 11, a multiply and then an add, from 0), only several phases run
 // side by side in one register (SSE2, or AVX when the CPU has it). The
 // maximum of the magnitudes does not depend on the order of comparison:
-// the samples are finite, so no sum is NaN.
+// the samples are made finite, so no sum is NaN.
 void truePeakRun(TruePeakState& state, const float* left, const float* right, int32_t frames);
 
 }  // namespace orlavex

@@ -37,27 +37,35 @@ inline void loadHistory(const TruePeakState& state, LinearWindow& w) {
 }
 
 // Four floats made measurable (non-finite ones become +0), widened to
-// double and stored: measurableSample for each.
-inline void widenFour(const float* in, double* out) {
+// double and stored: measurableSample for each. `finiteSoFar` keeps only
+// the lanes whose samples were all finite.
+inline void widenFour(const float* in, double* out, __m128& finiteSoFar) {
     const __m128 x = _mm_loadu_ps(in);
     const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
-    const __m128 finite = _mm_and_ps(x, _mm_cmplt_ps(magnitude, _mm_set1_ps(HUGE_VALF)));
+    const __m128 isFinite = _mm_cmplt_ps(magnitude, _mm_set1_ps(HUGE_VALF));
+    finiteSoFar = _mm_and_ps(finiteSoFar, isFinite);
+    const __m128 finite = _mm_and_ps(x, isFinite);
     _mm_storeu_pd(out, _mm_cvtps_pd(finite));
     _mm_storeu_pd(out + 2, _mm_cvtps_pd(_mm_movehl_ps(finite, finite)));
 }
 
-inline void loadChunk(LinearWindow& w, const float* left, const float* right, int32_t n) {
+// Loads a chunk; true when one of its samples was not finite.
+inline bool loadChunk(LinearWindow& w, const float* left, const float* right, int32_t n) {
     double* l = w.window[0] + kTruePeakTaps;
     double* r = w.window[1] + kTruePeakTaps;
+    __m128 finiteSoFar = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    bool nonFinite = false;
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        widenFour(left + i, l + i);
-        widenFour(right + i, r + i);
+        widenFour(left + i, l + i, finiteSoFar);
+        widenFour(right + i, r + i, finiteSoFar);
     }
     for (; i < n; ++i) {
+        nonFinite = nonFinite || !std::isfinite(left[i]) || !std::isfinite(right[i]);
         l[i] = measurableSample(left[i]);
         r[i] = measurableSample(right[i]);
     }
+    return nonFinite || _mm_movemask_ps(finiteSoFar) != 0xF;
 }
 
 // Keeps the last 12 samples at the front for the next chunk.
@@ -87,6 +95,12 @@ inline void raiseMax(TruePeakState& state, double m) {
     if (m > state.truePeakMax) state.truePeakMax = m;
 }
 
+// The maximum of a run: `m`, or an infinite peak when a sample was not
+// finite (see updateTruePeak).
+inline void raiseMaxOfRun(TruePeakState& state, double m, bool nonFinite) {
+    raiseMax(state, nonFinite ? kNonFinitePeak : m);
+}
+
 inline double horizontalMax2(__m128d v) {
     return _mm_cvtsd_f64(_mm_max_sd(v, _mm_unpackhi_pd(v, v)));
 }
@@ -96,15 +110,16 @@ inline void samplePeakRun(TruePeakState& state, const float* left, const float* 
                           int32_t frames) {
     LinearWindow w;
     __m128d peak = _mm_setzero_pd();
+    bool nonFinite = false;
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
-        loadChunk(w, left + start, right + start, n);
+        if (loadChunk(w, left + start, right + start, n)) nonFinite = true;
         const double* l = w.window[0] + kTruePeakTaps;
         const double* r = w.window[1] + kTruePeakTaps;
         for (int32_t i = 0; i < n; ++i)
             peak = _mm_max_pd(peak, absolutePair(_mm_set_pd(r[i], l[i])));
     }
-    raiseMax(state, horizontalMax2(peak));
+    raiseMaxOfRun(state, horizontalMax2(peak), nonFinite);
 }
 
 // The taps broadcast to every lane, one register's worth per (phase, k).
@@ -179,10 +194,11 @@ void oversampledRunSse2(TruePeakState& state, const float* left, const float* ri
     LinearWindow w;
     loadHistory(state, w);
     __m128d peak = _mm_setzero_pd();
+    bool nonFinite = false;
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
         if (start > 0) shiftHistory(w, kChunk);
-        loadChunk(w, left + start, right + start, n);
+        if (loadChunk(w, left + start, right + start, n)) nonFinite = true;
         int32_t i = 0;
         for (; i + kGroup <= n; i += kGroup) {
             interpolateSse2<Phases, G>(t, w, i, peak);
@@ -193,7 +209,7 @@ void oversampledRunSse2(TruePeakState& state, const float* left, const float* ri
         if (start + kChunk >= frames) shiftHistory(w, n);
     }
     storeHistory(state, w, frames);
-    raiseMax(state, horizontalMax2(peak));
+    raiseMaxOfRun(state, horizontalMax2(peak), nonFinite);
 }
 
 #define ORLAVEX_WIDE __attribute__((target("avx")))
@@ -230,10 +246,11 @@ ORLAVEX_WIDE inline void fourPhaseRunAvx(TruePeakState& state, const float* left
     loadHistory(state, w);
     __m256d peak = _mm256_setzero_pd();
     __m128d rest = _mm_setzero_pd();
+    bool nonFinite = false;
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
         if (start > 0) shiftHistory(w, kChunk);
-        loadChunk(w, left + start, right + start, n);
+        if (loadChunk(w, left + start, right + start, n)) nonFinite = true;
         int32_t i = 0;
         for (; i + 4 <= n; i += 4) {
             interpolateAvx(state, w, i, peak);
@@ -245,7 +262,7 @@ ORLAVEX_WIDE inline void fourPhaseRunAvx(TruePeakState& state, const float* left
     }
     storeHistory(state, w, frames);
     const __m128d half = _mm_max_pd(_mm256_castpd256_pd128(peak), _mm256_extractf128_pd(peak, 1));
-    raiseMax(state, horizontalMax2(_mm_max_pd(half, rest)));
+    raiseMaxOfRun(state, horizontalMax2(_mm_max_pd(half, rest)), nonFinite);
 }
 
 }  // namespace truepeakkernels

@@ -5,6 +5,7 @@
 
 #include "loudness/frame_definition.h"
 #include "loudness/k_weighting.h"
+#include "loudness/simd_path.h"
 #include "loudness_fixture.h"
 
 using orlavex::BiquadCoefficients;
@@ -80,6 +81,40 @@ TEST(KWeighting, DcDecaysAndTinyStatesFlushToZero) {
     EXPECT_EQ(m.state->filterState[orlavex::RightHighPassS1], 0.0);
     EXPECT_EQ(orlavex::flushTiny(1e-30), 1e-30);
     EXPECT_EQ(orlavex::flushTiny(-9.9e-31), 0.0);
+}
+
+// The flush edge on every path that weighs frames: with zero coefficients a
+// shelf state only moves (s1 takes s2), so a state of exactly 1e-30 arrives
+// unchanged at the end of the frame and must stay, one just below must go.
+TEST(KWeighting, FlushEdgeIsTheSameOnEveryPath) {
+    using orlavex::SimdPath;
+    const double below = std::nextafter(1e-30, 0.0);
+    struct Edge {
+        double moved, expected;
+    };
+    const Edge edges[] = {{1e-30, 1e-30}, {-1e-30, -1e-30}, {below, 0.0}, {-below, 0.0}};
+    // -1: the frame-by-frame definition; otherwise measureFrames on that path.
+    for (int path : {-1, static_cast<int>(SimdPath::Baseline), static_cast<int>(SimdPath::Wide)}) {
+        if (path == static_cast<int>(SimdPath::Wide) &&
+            orlavex::supportedSimdPath() != SimdPath::Wide)
+            continue;
+        for (const Edge& e : edges) {
+            loudnesstest::Meter m(48000.0f);
+            m.state->shelf = orlavex::BiquadCoefficients{0.0, 0.0, 0.0, 0.0, 0.0};
+            m.state->highPass.a1 = m.state->highPass.a2 = 0.0;
+            m.state->filterState[orlavex::LeftShelfS2] = e.moved;
+            m.state->filterState[orlavex::RightShelfS2] = e.moved;
+            if (path < 0) {
+                orlavex::weighFrame(*m.state, 0.0f, 0.0f);
+            } else {
+                orlavex::forceSimdPath(static_cast<SimdPath>(path));
+                m.feed({0.0f}, {0.0f});
+                orlavex::forceSimdPath(orlavex::supportedSimdPath());
+            }
+            EXPECT_EQ(m.state->filterState[orlavex::LeftShelfS1], e.expected) << path << e.moved;
+            EXPECT_EQ(m.state->filterState[orlavex::RightShelfS1], e.expected) << path << e.moved;
+        }
+    }
 }
 
 TEST(KWeighting, ChannelsWeighAlikeAndAddUp) {

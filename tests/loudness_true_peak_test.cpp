@@ -74,16 +74,26 @@ TEST(TruePeak, SampleRateAboveTheLimitsIsTheSamplePeak) {
     EXPECT_EQ(m.peak->truePeakMax, static_cast<double>(0.7f));
 }
 
-TEST(TruePeak, NonFiniteSamplesCountAsZero) {
+// A non-finite sample is an over (the maximum goes to the top), while the
+// interpolation takes it as 0, so the samples around it are measured as usual.
+TEST(TruePeak, NonFiniteSamplesAreOversInterpolatedAsZero) {
     for (float rate : {48000.0f, 192000.0f}) {
-        loudnesstest::Meter m(rate);
+        loudnesstest::Meter bad(rate), zeroed(rate);
         // Padded with silence: phase 0 reproduces the sample 5 frames back.
         std::vector<float> l = {NAN, INFINITY, 0.25f, -INFINITY}, r = {0.0f, 0.0f, 0.0f, NAN};
         l.resize(16, 0.0f);
         r.resize(16, 0.0f);
-        m.feed(l, r);
-        EXPECT_TRUE(std::isfinite(m.peak->truePeakMax));
-        EXPECT_NEAR(m.peak->truePeakMax, 0.25, 1e-12) << rate;
+        bad.feed(l, r);
+        EXPECT_EQ(bad.peak->truePeakMax, orlavex::kNonFinitePeak) << rate;
+        for (float& x : l) x = std::isfinite(x) ? x : 0.0f;
+        for (float& x : r) x = std::isfinite(x) ? x : 0.0f;
+        zeroed.feed(l, r);
+        EXPECT_NEAR(zeroed.peak->truePeakMax, 0.25, 1e-12) << rate;
+        for (int c = 0; c < 2; ++c) {
+            for (int i = 0; i < 2 * orlavex::kTruePeakTaps; ++i) {
+                EXPECT_EQ(bad.peak->tpHistory[c][i], zeroed.peak->tpHistory[c][i]) << rate;
+            }
+        }
     }
 }
 
