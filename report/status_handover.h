@@ -1,7 +1,20 @@
-// Hand-over of a status line from the audio thread to the control thread:
-// two buffers, a front index that names the readable one, and a version per
-// buffer (odd while it is being rewritten) so that a reader overtaken by two
-// changes notices and copies again instead of showing a mixture of lines.
+// Hand-over of a status line from its writers to its readers: two slots, a
+// front index that names the readable one, and a version per slot that is
+// odd while a writer holds the slot (a sequence lock per slot).
+//
+// Writers: the publishing pass [audio] and the measurement reset (wherever it
+// runs). A writer claims a slot by turning its even version odd with a
+// compare-and-swap, so two writers never write one slot at once; it takes
+// the back slot, or the front one when another writer holds the back one,
+// and gives the slot back with the next even version. Whatever writers
+// overlap, every version ends even and the front slot ends whole: the
+// hand-over recovers by itself.
+//
+// Readers [any, any number at once] write nothing shared: a reader copies
+// the front slot and keeps the copy only if the slot's version was even
+// before and unchanged after the copy, so a reader overtaken by writers
+// copies again instead of showing a mixture of two lines. It never waits.
+//
 // Every byte is an atomic, so the hand-over is free of data races.
 #pragma once
 
@@ -13,24 +26,106 @@ namespace orlavex {
 inline constexpr int32_t kStatusTextSize = 40;  // 39 characters and a NUL
 
 struct StatusTextBuffers {
-    // Written: audio thread (and the measurement reset). Read: control thread.
     std::atomic<char> bytes[2][kStatusTextSize];
     std::atomic<uint32_t> version[2];
 };
 
-// [audio] Writer side (also the measurement reset, wherever it runs: creation,
-// or setSampleRate on the control thread, never during audio). Rewrites the buffer
-// that is not the front one with `text` (cut to 39 characters) and then makes
-// it the front one.
-void swapInStatusLine(StatusTextBuffers& buffers, std::atomic<int32_t>& front, const char* text);
+namespace handover {
 
-// [audio] Writer side: true when the front buffer already holds `text`.
+inline constexpr int kReadAttempts = 8;
+
+struct NoHook {
+    void operator()(int32_t, int32_t) const {}
+};
+
+inline int32_t frontSlot(const std::atomic<int32_t>& front) {
+    return front.load() & 1;
+}
+
+// Writes `text` (cut to 39 characters) into a slot this writer claims and
+// makes it the front one. `afterByte(slot, i)` runs after byte i is stored
+// (tests use it to interleave a second writer). False when every slot was
+// held by another writer: nothing changed.
+template <class Hook>
+bool writeLine(StatusTextBuffers& buffers, std::atomic<int32_t>& front, const char* text,
+               Hook&& afterByte) {
+    const int32_t f = frontSlot(front);
+    for (const int32_t slot : {1 - f, f}) {
+        std::atomic<uint32_t>& version = buffers.version[slot];
+        uint32_t v = version.load(std::memory_order_relaxed);
+        if ((v & 1u) != 0) continue;
+        if (!version.compare_exchange_strong(v, v + 1, std::memory_order_relaxed)) continue;
+        // The odd version is ordered before every byte: a reader that sees a
+        // new byte sees the slot changed when it checks the version again.
+        std::atomic_thread_fence(std::memory_order_release);
+        std::atomic<char>* dest = buffers.bytes[slot];
+        int32_t i = 0;
+        for (; i < kStatusTextSize - 1 && text[i] != '\0'; ++i) {
+            dest[i].store(text[i], std::memory_order_relaxed);
+            afterByte(slot, i);
+        }
+        dest[i].store('\0', std::memory_order_relaxed);
+        afterByte(slot, i);
+        version.store(v + 2, std::memory_order_release);
+        front.store(slot);
+        return true;
+    }
+    return false;
+}
+
+enum class CopyResult { Whole, Held, Overtaken };
+
+// Copies slot `slot` into `out`; `afterByte(slot, i)` runs after byte i is
+// loaded (tests use it to let a writer overtake the reader).
+template <class Hook>
+CopyResult copySlot(const StatusTextBuffers& buffers, int32_t slot, char (&out)[kStatusTextSize],
+                    Hook&& afterByte) {
+    const uint32_t before = buffers.version[slot].load(std::memory_order_acquire);
+    if ((before & 1u) != 0) return CopyResult::Held;
+    const std::atomic<char>* line = buffers.bytes[slot];
+    int32_t i = 0;
+    for (; i < kStatusTextSize - 1; ++i) {
+        const char c = line[i].load(std::memory_order_relaxed);
+        afterByte(slot, i);
+        if (c == '\0') break;
+        out[i] = c;
+    }
+    out[i] = '\0';
+    // Keeps the byte loads before the second version load.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    const uint32_t after = buffers.version[slot].load(std::memory_order_relaxed);
+    return after == before ? CopyResult::Whole : CopyResult::Overtaken;
+}
+
+// Copies the current line into `out`. When a writer holds the front slot,
+// the other one (the line before) is taken instead; when writers overtake
+// the copy, it starts again from the front index, a bounded number of times.
+// False, with `out` empty, only if writers overtook every attempt.
+template <class Hook>
+bool readLine(const StatusTextBuffers& buffers, const std::atomic<int32_t>& front,
+              char (&out)[kStatusTextSize], Hook&& afterByte) {
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        const int32_t f = frontSlot(front);
+        const CopyResult r = copySlot(buffers, f, out, afterByte);
+        if (r == CopyResult::Whole) return true;
+        if (r == CopyResult::Held && copySlot(buffers, 1 - f, out, afterByte) == CopyResult::Whole)
+            return true;
+    }
+    out[0] = '\0';
+    return false;
+}
+
+}  // namespace handover
+
+// [audio] Writer side (also the measurement reset, wherever it runs): see
+// handover::writeLine.
+bool swapInStatusLine(StatusTextBuffers& buffers, std::atomic<int32_t>& front, const char* text);
+
+// [audio] Writer side (and the reset): true when the current line reads `text`.
 bool frontStatusEquals(const StatusTextBuffers& buffers, const std::atomic<int32_t>& front,
                        const char* text);
 
-// [control] Reader side. Copies the current line into `out`; never
-// waits. Returns false, leaving `out` unspecified, only when the writer kept
-// overtaking the copy on every one of a few bounded attempts.
+// [any] Reader side: see handover::readLine.
 bool readStatusLine(const StatusTextBuffers& buffers, const std::atomic<int32_t>& front,
                     char (&out)[kStatusTextSize]);
 
