@@ -173,7 +173,7 @@ TEST(Dispatcher, AcceptedSampleRatesResetAndSetTheBlockLength) {
         float rate;
         std::int32_t blockFrames;
     };
-    const RateCase cases[] = {{48000.0f, 4800}, {1000.5f, 100}, {11025.0f, 1103}};
+    const RateCase cases[] = {{48000.0f, 4800}, {3365.0f, 337}, {11025.0f, 1103}};
     for (const RateCase& c : cases) {
         Instance host;
         const auto tone = testhost::sine(997.0, 0.1, 44100.0, 1.5);
@@ -201,11 +201,14 @@ TEST(Dispatcher, TheSameRateTwiceResetsTwice) {
     EXPECT_EQ(seconds(host), 0.0f);
 }
 
-// Rates at or below 1000 Hz, not finite or above 10 MHz (where a block
-// length would overflow) leave the measurement and the block length alone.
+// Rates at or below 1000 Hz, too low for a stable K-weighting (below about
+// 3364 Hz), not finite or above 10 MHz (where a block length would
+// overflow) leave the measurement and the block length alone.
 TEST(Dispatcher, RefusedSampleRatesChangeNothing) {
     const float refused[] = {1000.0f,
                              999.0f,
+                             1000.5f,
+                             3363.0f,
                              -44100.0f,
                              std::numeric_limits<float>::quiet_NaN(),
                              std::numeric_limits<float>::infinity(),

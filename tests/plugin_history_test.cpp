@@ -1,5 +1,5 @@
 // History 1 .. 60 (parameters 21 .. 80) as the host reads them: a point every
-// tenth block-closing callback, shown relative to the target in LU.
+// ten closed blocks, shown relative to the target in LU.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -93,19 +93,38 @@ TEST(PluginHistory, PointEveryTenthBlockMomentaryThenShortTerm) {
     EXPECT_EQ(host.display(orlavex::ParamHistoryLast - 4), "--");
 }
 
-// A call that closes two blocks advances the tick once: with 9600-frame calls
-// the first point comes with the 10th call (20th block), not the 5th.
-TEST(PluginHistory, TickCountsCallsNotBlocks) {
-    Instance host;
-    host.setSampleRate(48000.0f);
-    const auto tone = testhost::sine(997.0, amplitudeFor(-20), kRate, 2.5);
-    int firstPointCall = 0;
-    feedCalls(host, tone, 2 * kFramesPerBlock, [&](int call, int) {
-        if (firstPointCall == 0 && history(host, 60) > orlavex::kHistoryFloor)
-            firstPointCall = call;
-    });
-    EXPECT_EQ(firstPointCall, 10);
-    EXPECT_NEAR(history(host, 60), -6.0f, 0.05f);
+// One point per ten closed blocks, however the blocks fall into callbacks:
+// with 9600-frame calls (two blocks each) the first point comes with the 5th
+// call, and calls of any size give the same 60 points, the last minute.
+TEST(PluginHistory, APointPerTenBlocksWhateverTheCallbackSize) {
+    {
+        Instance host;
+        host.setSampleRate(48000.0f);
+        const auto tone = testhost::sine(997.0, amplitudeFor(-20), kRate, 2.5);
+        int firstPointCall = 0;
+        feedCalls(host, tone, 2 * kFramesPerBlock, [&](int call, int) {
+            if (firstPointCall == 0 && history(host, 60) > orlavex::kHistoryFloor) firstPointCall = call;
+        });
+        EXPECT_EQ(firstPointCall, 5);
+        EXPECT_NEAR(history(host, 60), -6.0f, 0.05f);
+    }
+    // 70 s: -20 LUFS, then -26 from 35 s on, in calls of each size (the last
+    // one shorter): 700 blocks, 70 points, of which the last 60 are shown.
+    const auto signal = testhost::concat(testhost::sine(997.0, amplitudeFor(-20), kRate, 35.0),
+                                         testhost::sine(997.0, amplitudeFor(-26), kRate, 35.0));
+    std::vector<float> reference;
+    for (int frames : {512, 4800, 8192, 65536}) {
+        SCOPED_TRACE(frames);
+        Instance host;
+        host.setSampleRate(48000.0f);
+        host.feed(signal, signal, frames);
+        std::vector<float> points;
+        for (int n = 1; n <= 60; ++n) points.push_back(history(host, n));
+        EXPECT_NEAR(points[0], -6.0f, 0.05f);    // 11 s: -20 LUFS
+        EXPECT_NEAR(points[59], -12.0f, 0.05f);  // 70 s: -26 LUFS
+        if (reference.empty()) reference = points;
+        for (int n = 0; n < 60; ++n) EXPECT_FLOAT_EQ(points[n], reference[n]) << n + 1;
+    }
 }
 
 // Points relative to a target of -14, limited to +/-12; silence stays empty.

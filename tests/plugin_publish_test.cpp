@@ -168,15 +168,15 @@ TEST(Publish, TheMeasurementIsValidFromThe30thBlock) {
     EXPECT_NE(host.display(18), "Measuring...");
 }
 
-// At 1000.5 Hz a block is 100 frames: one block per 100-frame callback.
+// At 4000 Hz a block is 400 frames: one block per 400-frame callback.
 TEST(Publish, TimeTicksOncePerSecond) {
     Instance host;
-    host.setSampleRate(1000.5f);
+    host.setSampleRate(4000.0f);
     host.emptyCallback();
     host.clearCalls();
-    std::vector<float> l(100, 0.1f), r(100, 0.1f), ol(100), orr(100);
+    std::vector<float> l(400, 0.1f), r(400, 0.1f), ol(400), orr(400);
     for (std::int32_t block = 1; block <= 35; ++block) {
-        host.processReplacing(l.data(), r.data(), ol.data(), orr.data(), 100);
+        host.processReplacing(l.data(), r.data(), ol.data(), orr.data(), 400);
         EXPECT_EQ(seconds(host), static_cast<float>(block / 10)) << block;
     }
     std::int32_t timeAnnouncements = 0;

@@ -152,7 +152,7 @@ void feedSilence(Instance& host, std::int64_t frames) {
     }
 }
 
-// The clock, measured at 1000.5 Hz where a block is 100 frames long.
+// The clock, measured at 4000 Hz where a block is 400 frames long.
 TEST(HostText, ClockText) {
     struct ClockCase {
         std::int64_t blocks;
@@ -161,11 +161,11 @@ TEST(HostText, ClockText) {
     const ClockCase cases[] = {
         {9, "00:00:00"}, {10, "00:00:01"}, {599, "00:00:59"}, {37250, "01:02:05"}};
     Instance host;
-    host.setSampleRate(1000.5f);
+    host.setSampleRate(4000.0f);
     std::int64_t fed = 0;
     for (const ClockCase& c : cases) {
-        feedSilence(host, c.blocks * 100 - fed);
-        fed = c.blocks * 100;
+        feedSilence(host, c.blocks * 400 - fed);
+        fed = c.blocks * 400;
         EXPECT_EQ(host.display(14), c.text) << c.blocks;
     }
 }
