@@ -67,7 +67,10 @@ inline constexpr float kOnFrom = 0.5f;
 
 // effSetSampleRate takes rates above kSampleRateAbove up to kSampleRateMax
 // (Hz) and ignores the others; the plug-in keeps its previous rate then.
-inline constexpr float kSampleRateAbove = 1000.0f;
+// The lower bound is twice the corner frequency of the K-weighting's shelf
+// (ITU-R BS.1770: 2 x 1681.974450955533 Hz, the largest float below it):
+// at lower rates the filter cannot be built stable.
+inline constexpr float kSampleRateAbove = 3363.9487f;
 inline constexpr float kSampleRateMax = 10000000.0f;  // above it a block would overflow
 
 enum class ParamRole : std::uint32_t {

@@ -10,17 +10,24 @@
 
 namespace orlavex {
 
+// At most this many threads announce the controls of one instance at once.
+inline constexpr int32_t kAnnouncerSlots = 4;
+
 struct ParamState {
     // Controls (0..6) are written by the control thread, outputs (7..80) by
     // the audio thread and by the measurement reset; both threads read.
     // Whole-word, sequentially consistent.
     std::atomic<float> plainValues[kParamCount];
     std::atomic<float> normValues[kParamCount];
-    // Written: control thread (selectPlatform). Read: audio thread, without
+    // Written: control threads (selectPlatform). Read: audio thread, without
     // ordering against other fields (relaxed).
     std::atomic<int32_t> platformIndex;
-    // Control thread only: set while announceControls pushes the controls.
-    bool notifying;
+    // The threads announcing the controls right now (thread ids, 0 = free):
+    // a call from a thread listed here comes from inside that thread's own
+    // announcement (a host calling back from audioMasterAutomate). Claimed
+    // and cleared by compare-and-swap, so several control threads can
+    // announce and press at once. [any]
+    std::atomic<uintptr_t> announcers[kAnnouncerSlots];
     // Stored by the control thread (the Reset button), consumed by the audio
     // thread with an exchange.
     std::atomic<uint32_t> resetRequested;
@@ -29,6 +36,7 @@ struct ParamState {
 static_assert(std::atomic<float>::is_always_lock_free);
 static_assert(std::atomic<int32_t>::is_always_lock_free);
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
+static_assert(std::atomic<uintptr_t>::is_always_lock_free);
 static_assert(sizeof(std::atomic<float>) == 4);
 
 }  // namespace orlavex

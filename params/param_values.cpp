@@ -1,5 +1,7 @@
 #include "param_values.h"
 
+#include <pthread.h>
+
 #include <cmath>
 
 #include "param_table.h"
@@ -12,15 +14,70 @@ void storePlainValue(ParamState& params, int32_t index, float plain) {
     params.normValues[index].store(normalizeValue(paramTable[index], plain));
 }
 
+namespace {
+
+uintptr_t thisThread() {
+    return static_cast<uintptr_t>(pthread_self());
+}
+
+// The slot `thread` holds in `announcers`, or -1.
+int32_t announcerSlot(const ParamState& params, uintptr_t thread) {
+    for (int32_t i = 0; i < kAnnouncerSlots; ++i) {
+        if (params.announcers[i].load(std::memory_order_relaxed) == thread) return i;
+    }
+    return -1;
+}
+
+int32_t claimAnnouncerSlot(ParamState& params, uintptr_t thread) {
+    for (int32_t i = 0; i < kAnnouncerSlots; ++i) {
+        uintptr_t expected = 0;
+        if (params.announcers[i].compare_exchange_strong(expected, thread,
+                                                         std::memory_order_relaxed)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// True when Platform shows another platform than the one in force.
+bool platformShownElsewhere(const ParamState& params) {
+    const float shown = params.plainValues[ParamPlatform].load();
+    return static_cast<int32_t>(shown) != params.platformIndex.load(std::memory_order_relaxed);
+}
+
+void showPlatformInForce(ParamState& params) {
+    storePlainValue(params, ParamPlatform,
+                    static_cast<float>(params.platformIndex.load(std::memory_order_relaxed)));
+}
+
+}  // namespace
+
+bool announcingOnThisThread(const ParamState& params) {
+    return announcerSlot(params, thisThread()) >= 0;
+}
+
 void announceControls(ParamState& params, HostLink host) {
     const audioMasterCallback callback = host.hostCallback;
-    if (callback == nullptr || params.notifying) return;
-    params.notifying = true;
+    if (callback == nullptr) return;
+    const uintptr_t self = thisThread();
+    if (announcerSlot(params, self) >= 0) return;  // from inside its own announcement
+    // More threads announcing at once than slots: theirs carry the values.
+    const int32_t slot = claimAnnouncerSlot(params, self);
+    if (slot < 0) return;
     for (int32_t i = 0; i < kControlCount; ++i) {
         callback(host.effect, audioMasterAutomate, i, 0, nullptr, params.normValues[i].load());
     }
     callback(host.effect, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
-    params.notifying = false;
+    // A Platform write from inside the announcement selected nothing: show
+    // the platform in force again and tell the host once; a host that
+    // answers with the same write again is not told twice.
+    if (platformShownElsewhere(params)) {
+        showPlatformInForce(params);
+        callback(host.effect, audioMasterAutomate, ParamPlatform, 0, nullptr,
+                 params.normValues[ParamPlatform].load());
+        if (platformShownElsewhere(params)) showPlatformInForce(params);
+    }
+    params.announcers[slot].store(0, std::memory_order_relaxed);
 }
 
 namespace {
@@ -54,9 +111,11 @@ void setParamValue(ParamState& params, HostLink host, int32_t index, float value
     if (!isParamIndex(index)) return;
     const ParamDescriptor& d = paramTable[index];
     if (d.kind == ParamKind::Meter) return;
-    // A value that is not a number is taken as 0 for every kind, so that no
-    // NaN can reach a plain value or an integer conversion.
-    const float v = std::isnan(value) ? 0.0f : value;
+    // A value that is not a number is no value: the parameter keeps its own
+    // and nothing is announced.
+    if (std::isnan(value)) return;
+    const float v = value;
+    const bool reentrant = announcingOnThisThread(params);
     const float old = params.plainValues[index].load();
 
     switch (d.kind) {
@@ -66,7 +125,7 @@ void setParamValue(ParamState& params, HostLink host, int32_t index, float value
             const float p = denormalizeValue(d, m);
             params.normValues[index].store(m);
             params.plainValues[index].store(p);
-            if (index == ParamPlatform && !params.notifying) {
+            if (index == ParamPlatform && !reentrant) {
                 const int32_t chosen = static_cast<int32_t>(p);
                 if (chosen != params.platformIndex.load(std::memory_order_relaxed)) {
                     selectPlatform(params, chosen);
@@ -83,7 +142,7 @@ void setParamValue(ParamState& params, HostLink host, int32_t index, float value
             if (v < 0.5f) {
                 params.plainValues[index].store(0.0f);
                 params.normValues[index].store(0.0f);
-            } else if (params.notifying || old >= 0.5f) {
+            } else if (reentrant || old >= 0.5f) {
                 params.plainValues[index].store(1.0f);
                 params.normValues[index].store(1.0f);
             } else {

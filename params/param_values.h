@@ -14,14 +14,21 @@ namespace orlavex {
 // for controls, the audio thread (or the measurement reset) for outputs.
 void storePlainValue(ParamState& params, int32_t index, float plain);
 
-// [control] Pushes the seven control values to the host with
-// audioMasterAutomate, then asks for audioMasterUpdateDisplay. Does nothing
-// without a host callback or while an announcement is already under way.
+// [control, any number of threads] Pushes the seven control values to the
+// host with audioMasterAutomate, then asks for audioMasterUpdateDisplay; if
+// a write from inside left Platform showing another platform than the one
+// in force, shows the one in force again and tells the host once. Does
+// nothing without a host callback or from inside this thread's own
+// announcement; other threads' announcements run side by side.
 void announceControls(ParamState& params, HostLink host);
 
-// [control] What the AEffect's setParameter does with a value the host sends
-// for parameter `index` (any index, any value): stores it, and for a new
-// platform or a button press acts on it and announces the controls.
+// [any] True while this thread is inside an announcement of `params`.
+bool announcingOnThisThread(const ParamState& params);
+
+// [control, any number of threads] What the AEffect's setParameter does with
+// a value the host sends for parameter `index` (any index, any value): a
+// NaN is ignored; otherwise stores it, and for a new platform or a button
+// press acts on it and announces the controls.
 void setParamValue(ParamState& params, HostLink host, int32_t index, float value);
 
 // [any] The normalized value of parameter `index`; 0 for an index outside 0..80.

@@ -6,31 +6,41 @@ namespace orlavex {
 
 namespace {
 
-constexpr int32_t kCallsPerPoint = 10;
+constexpr int32_t kBlocksPerPoint = 10;  // one point a second
 constexpr float kNoReading = -70.0f;
 constexpr float kRelativeLimit = 12.0f;
 constexpr float kHistoryThreshold = 0.1f;
 
+void appendHistory(ReportState& report, const MeasurementState& measurement) {
+    for (int32_t i = 0; i + 1 < kHistoryPoints; ++i) {
+        report.historyValues[i] = report.historyValues[i + 1];
+    }
+    const float momentary = static_cast<float>(measurement.momentary);
+    float point = kNoReading;
+    if (measurement.blocksInRing >= kShortTermBlocks) {
+        point = static_cast<float>(measurement.shortTerm);
+    } else if (momentary > kNoReading) {
+        point = momentary;
+    }
+    report.historyValues[kHistoryPoints - 1] = point;
+}
+
 }  // namespace
 
-void appendHistory(ReportState& report, const MeasurementState& measurement,
-                   const PassValues& pass) {
-    const int32_t tick = report.historyTick + 1;
-    if (tick < kCallsPerPoint) {
+int32_t framesToHistoryPoint(const ReportState& report, const MeasurementState& measurement) {
+    const int32_t left = (kBlocksPerPoint - 1 - report.historyTick) * measurement.blockLength +
+                         (measurement.blockLength - measurement.blockFill);
+    return left > 0 ? left : 1;
+}
+
+void countHistoryBlocks(ReportState& report, const MeasurementState& measurement, int32_t closed) {
+    const int32_t tick = report.historyTick + closed;
+    if (tick < kBlocksPerPoint) {
         report.historyTick = tick;
         return;
     }
     report.historyTick = 0;
-    for (int32_t i = 0; i + 1 < kHistoryPoints; ++i) {
-        report.historyValues[i] = report.historyValues[i + 1];
-    }
-    float point = kNoReading;
-    if (measurement.blocksInRing >= kShortTermBlocks) {
-        point = pass.passShortTerm;
-    } else if (pass.passMomentary > kNoReading) {
-        point = pass.passMomentary;
-    }
-    report.historyValues[kHistoryPoints - 1] = point;
+    appendHistory(report, measurement);
 }
 
 void publishHistory(const PublishTarget& target, const PassValues& pass) {

@@ -12,22 +12,25 @@ namespace orlavex {
 
 namespace {
 
+// The current line, whole; empty only in the moment that writers hold both
+// of its slots (writers that overlap, which only a faulty host causes).
 void copyStatus(const StatusTextBuffers& buffers, const std::atomic<int32_t>& front,
-                char (&shown)[kStatusTextSize], char (&s)[kScratchTextSize]) {
+                char (&s)[kScratchTextSize]) {
     char line[kStatusTextSize];
-    if (readStatusLine(buffers, front, line)) std::memcpy(shown, line, sizeof line);
-    std::memcpy(s, shown, sizeof shown);
+    readStatusLine(buffers, front, line);
+    std::memcpy(s, line, sizeof line);
 }
 
 }  // namespace
 
-void formatParamDisplay(ReportState& report, const ParamState& params, int32_t index, char* dest) {
+void formatParamDisplay(const ReportState& report, const ParamState& params, int32_t index,
+                        char* dest) {
     if (!isParamIndex(index) || dest == nullptr) return;
     char scratch[kScratchTextSize];
     if (index == ParamStatus) {
-        copyStatus(report.statusText, report.statusFront, report.shownStatus, scratch);
+        copyStatus(report.statusText, report.statusFront, scratch);
     } else if (index == ParamTpStatus) {
-        copyStatus(report.peakStatusText, report.peakStatusFront, report.shownPeakStatus, scratch);
+        copyStatus(report.peakStatusText, report.peakStatusFront, scratch);
     } else {
         formatParamValue(index, params.plainValues[index].load(), scratch);
     }

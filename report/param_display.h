@@ -10,9 +10,10 @@
 
 namespace orlavex {
 
-// [control] Writes the text (32-byte rule) into `dest`; nothing for an index
-// outside 0..80 or a null `dest`. A status line that keeps being overtaken
-// by the audio thread is shown as last read completely.
-void formatParamDisplay(ReportState& report, const ParamState& params, int32_t index, char* dest);
+// [any, any number of threads at once] Writes the text (32-byte rule) into
+// `dest`; nothing for an index outside 0..80 or a null `dest`. Writes
+// nothing shared: a status line is copied through its hand-over.
+void formatParamDisplay(const ReportState& report, const ParamState& params, int32_t index,
+                        char* dest);
 
 }  // namespace orlavex

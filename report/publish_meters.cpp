@@ -69,7 +69,7 @@ namespace {
 // The pass itself, out of line: the test in publishMeters, which most
 // callbacks end at, then needs no registers saved.
 __attribute__((noinline)) void publishPass(const PublishTarget& target, const MeterState& meter,
-                                           bool blockClosed, PassValues& pass) {
+                                           PassValues& pass) {
     ReportState& report = target.report;
     const MeasurementState& m = meter.measurement;
     pass.passMomentary = static_cast<float>(m.momentary);
@@ -128,7 +128,7 @@ __attribute__((noinline)) void publishPass(const PublishTarget& target, const Me
     publishText(target, scratch, report.peakStatusText, report.peakStatusFront,
                 report.peakStatusSerial, ParamTpStatus);
 
-    if (blockClosed) appendHistory(report, m, pass);
+    // The points themselves are taken while measuring, at their blocks.
     publishHistory(target, pass);
 }
 
@@ -148,7 +148,7 @@ void publishMeters(ReportState& report, ParamState& params, HostLink host, const
     } else if (!blockClosed) {
         return;
     }
-    publishPass(PublishTarget{report, params, host}, meter, blockClosed, pass);
+    publishPass(PublishTarget{report, params, host}, meter, pass);
 }
 
 }  // namespace orlavex

@@ -1,7 +1,5 @@
 #include "report_state.h"
 
-#include <cstring>
-
 #include "../params/param_values.h"
 
 namespace orlavex {
@@ -10,23 +8,37 @@ namespace {
 
 constexpr float kNoReading = -70.0f;  // LUFS: an empty history point
 
+// A status line as a reset leaves it: changed like any other change of the
+// line, so its serial moves and the next publishing pass announces it.
+void resetStatusLine(ParamState& params, StatusTextBuffers& buffers, std::atomic<int32_t>& front,
+                     int32_t& serial, int32_t index, const char* text) {
+    if (frontStatusEquals(buffers, front, text)) return;
+    if (!swapInStatusLine(buffers, front, text)) return;
+    serial = (serial + 1) % kStatusSerialModulus;
+    storePlainValue(params, index, static_cast<float>(serial));
+}
+
 }  // namespace
 
 void startReport(ReportState& report) {
-    std::strcpy(report.shownStatus, kStartStatusLine);
-    std::strcpy(report.shownPeakStatus, kStartPeakStatusLine);
+    swapInStatusLine(report.statusText, report.statusFront, kStartStatusLine);
+    swapInStatusLine(report.peakStatusText, report.peakStatusFront, kStartPeakStatusLine);
 }
 
 void resetReport(ReportState& report, ParamState& params) {
     for (float& v : report.historyValues) v = kNoReading;
     report.historyTick = 0;
-    for (float& v : report.lastSent) v = kNotSeen;
+    for (int32_t i = 0; i < kParamCount; ++i) {
+        if (i != ParamStatus && i != ParamTpStatus) report.lastSent[i] = kNotSeen;
+    }
     for (int32_t i = ParamMomentary; i < kParamCount; ++i) {
         if (i == ParamStatus || i == ParamTpStatus) continue;
         storePlainValue(params, i, paramTable[i].defaultValue);
     }
-    swapInStatusLine(report.statusText, report.statusFront, kStartStatusLine);
-    swapInStatusLine(report.peakStatusText, report.peakStatusFront, kStartPeakStatusLine);
+    resetStatusLine(params, report.statusText, report.statusFront, report.statusSerial, ParamStatus,
+                    kStartStatusLine);
+    resetStatusLine(params, report.peakStatusText, report.peakStatusFront, report.peakStatusSerial,
+                    ParamTpStatus, kStartPeakStatusLine);
     // Controls that were "never seen" make the next publishing pass run.
     report.seenTarget = kNotSeen;
     report.seenCeiling = kNotSeen;

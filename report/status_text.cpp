@@ -8,7 +8,6 @@ namespace orlavex {
 
 namespace {
 
-constexpr int32_t kSerialModulus = 1000;
 constexpr float kSerialThreshold = 0.5f;
 constexpr float kNoPeak = -70.0f;
 
@@ -24,7 +23,7 @@ void composeStatus(const ParamState& params, const PassValues& pass, char (&s)[k
     if (params.plainValues[ParamPause].load() > 0.5f) {
         formatText(s, sizeof s, "Paused");
     } else if (!pass.measurementValid) {
-        formatText(s, sizeof s, "Measuring...");
+        formatText(s, sizeof s, "%s", kStartStatusLine);
     } else if (mode == NormalizationMode::NoNormalization) {
         formatText(s, sizeof s, "Not normalized: plays as is");
     } else if (std::fabs(d) <= pass.preset->tolerance) {
@@ -44,11 +43,13 @@ void composeStatus(const ParamState& params, const PassValues& pass, char (&s)[k
 
 void composePeakStatus(const PassValues& pass, char (&s)[kStatusTextSize]) {
     if (pass.truePeakDb <= kNoPeak) {
-        formatText(s, sizeof s, "True peak --");
+        formatText(s, sizeof s, "%s", kStartPeakStatusLine);
     } else if (pass.truePeakDb <= pass.effectiveCeiling) {
         formatText(s, sizeof s, "Peaks OK, %.1f dB headroom",
                    shown(pass.effectiveCeiling - pass.truePeakDb));
-    } else if (pass.loudMasterActive) {
+    } else if (pass.loudMasterActive && !(pass.passCeiling < pass.preset->loudMasterCeiling)) {
+        // Only while the loud-master ceiling is the one in force; a stricter
+        // ceiling of the user's own gets the ordinary line below.
         formatText(s, sizeof s, "Loud master: peaks %.1f over -2",
                    shown(pass.truePeakDb - pass.effectiveCeiling));
     } else {
@@ -60,9 +61,15 @@ void composePeakStatus(const PassValues& pass, char (&s)[kStatusTextSize]) {
 void publishText(const PublishTarget& target, const char (&scratch)[kStatusTextSize],
                  StatusTextBuffers& buffers, std::atomic<int32_t>& front, int32_t& serial,
                  int32_t index) {
-    if (frontStatusEquals(buffers, front, scratch)) return;
-    swapInStatusLine(buffers, front, scratch);
-    serial = (serial + 1) % kSerialModulus;
+    if (frontStatusEquals(buffers, front, scratch)) {
+        // A serial that a reset moved is announced by the next pass.
+        if (target.report.lastSent[index] != static_cast<float>(serial)) {
+            publishOutput(target, index, static_cast<float>(serial), kSerialThreshold);
+        }
+        return;
+    }
+    if (!swapInStatusLine(buffers, front, scratch)) return;
+    serial = (serial + 1) % kStatusSerialModulus;
     publishOutput(target, index, static_cast<float>(serial), kSerialThreshold);
 }
 

@@ -17,7 +17,8 @@ void composeStatus(const ParamState& params, const PassValues& pass,
 void composePeakStatus(const PassValues& pass, char (&scratch)[kStatusTextSize]);
 
 // [audio] Swaps the composed line in when it differs from the shown one, counts the
-// change in `serial` (mod 1000) and publishes the serial as parameter `index`.
+// change in `serial` (mod 1000) and publishes the serial as parameter `index`;
+// a serial that moved unannounced (a reset changed the line) is announced.
 void publishText(const PublishTarget& target, const char (&scratch)[kStatusTextSize],
                  StatusTextBuffers& buffers, std::atomic<int32_t>& front, int32_t& serial,
                  int32_t index);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../loudness/measure_frames.h"
+#include "../report/history.h"
 #include "../report/publish_meters.h"
 #include "plugin_instance.h"
 
@@ -23,6 +24,14 @@ void passThrough(const float* in, float* out, std::int32_t frames) {
 
 void processCore(PluginInstance& instance, const float* inLeft, const float* inRight,
                  float* outLeft, float* outRight, std::int32_t frames) {
+    if (!holdMeasurement(instance, HolderAudio)) {
+        // A sample-rate change on a control thread holds the measurement
+        // (and resets it anyway): the audio only passes through.
+        passThrough(inLeft, outLeft, frames);
+        passThrough(inRight, outRight, frames);
+        return;
+    }
+    applyPendingRate(instance);
     // The locked exchange is only paid when a request is pending; a request
     // that arrives after the load is taken by the next call.
     std::atomic<uint32_t>& resetRequested = instance.params.resetRequested;
@@ -35,15 +44,28 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
     // A missing input channel cannot be measured; NaN Pause counts as paused.
     const bool measuring =
         pause < kPausedFrom && frames > 0 && inLeft != nullptr && inRight != nullptr;
-    if (measuring) {
-        blockClosed = measureFrames(instance.meter.measurement, instance.meter.truePeak, inLeft,
-                                    inRight, frames);
+    // Measured in runs that end at the block completing the next history
+    // point, so that each point is taken right there, however the blocks
+    // fall into callbacks.
+    MeasurementState& m = instance.meter.measurement;
+    for (std::int32_t done = 0; measuring && done < frames;) {
+        std::int32_t run = framesToHistoryPoint(instance.report, m);
+        if (run > frames - done) run = frames - done;
+        const std::int32_t blocksBefore = m.blocksTotal;
+        measureFrames(m, instance.meter.truePeak, inLeft + done, inRight + done, run);
+        const std::int32_t closed = m.blocksTotal - blocksBefore;
+        if (closed > 0) {
+            blockClosed = true;
+            countHistoryBlocks(instance.report, m, closed);
+        }
+        done += run;
     }
 
     passThrough(inLeft, outLeft, frames);
     passThrough(inRight, outRight, frames);
 
     publishMeters(instance, blockClosed);
+    releaseMeasurement(instance);
 }
 
 void publishMeters(PluginInstance& instance, bool blockClosed) {

@@ -4,19 +4,23 @@
 #include <cstdint>
 
 #include "../include/aeffect.h"
+#include "host_entry.h"
 
 namespace orlavex {
 
 struct PluginInstance;
 
-// [audio] Consumes a pending reset, measures (unless paused), passes the audio
-// through and publishes. Input and output may be the same buffers.
+// [audio] Takes the measurement (only passes the audio through when a rate
+// change holds it), carries out a pending rate change and reset, measures (unless paused), passes
+// the audio through and publishes. Input and output may be the same buffers.
 void processCore(PluginInstance& instance, const float* inLeft, const float* inRight,
                  float* outLeft, float* outRight, std::int32_t frames);
 
 // [audio] The AEffect's audio callbacks: replacing, and accumulating into the
 // outputs in chunks of 256 frames.
-void processReplacing(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames);
-void process(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames);
+ORLAVEX_HOST_ENTRY void processReplacing(AEffect* effect, float** inputs, float** outputs,
+                                         std::int32_t sampleFrames);
+ORLAVEX_HOST_ENTRY void process(AEffect* effect, float** inputs, float** outputs,
+                                std::int32_t sampleFrames);
 
 }  // namespace orlavex

@@ -8,6 +8,7 @@
 #include "../report/report_state.h"
 #include "audio_callbacks.h"
 #include "dispatcher.h"
+#include "host_entry.h"
 #include "parameter_callbacks.h"
 #include "plugin_instance.h"
 
@@ -76,7 +77,7 @@ void destroyInstance(PluginInstance* instance) {
 
 }  // namespace orlavex
 
-extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(
+extern "C" __attribute__((visibility("default"))) ORLAVEX_HOST_ENTRY AEffect* VSTPluginMain(
     audioMasterCallback hostCallback) {
     orlavex::PluginInstance* instance = orlavex::createInstance(hostCallback);
     return instance != nullptr ? &instance->effect : nullptr;

@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "../include/aeffect.h"
+#include "host_entry.h"
 
 namespace orlavex {
 
-// [control] Any index and value; see setParamValue.
-void setParameter(AEffect* effect, int32_t index, float value);
+// [control, any number of threads] Any index and value; see setParamValue.
+ORLAVEX_HOST_ENTRY void setParameter(AEffect* effect, int32_t index, float value);
 // [any] The normalized value; 0 for a null effect or an index outside 0..80.
-float getParameter(AEffect* effect, int32_t index);
+ORLAVEX_HOST_ENTRY float getParameter(AEffect* effect, int32_t index);
 
 }  // namespace orlavex

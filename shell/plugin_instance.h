@@ -12,6 +12,7 @@
 // (process, processReplacing). Each field says who writes and who reads it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,6 +24,13 @@
 
 namespace orlavex {
 
+// Who holds the measurement and the report state (see PluginInstance).
+enum MeasurementHolder : uint32_t {
+    HolderNone = 0,
+    HolderAudio = 1,
+    HolderRateChange = 2,
+};
+
 struct PluginInstance {
     // --- Host boundary: written at creation; read by the host ---
     AEffect effect;
@@ -31,15 +39,27 @@ struct PluginInstance {
     // --- Parameters, platform and the controls' requests (params/) ---
     ParamState params;
 
+    // --- Who holds `meter` and `report`: the audio callback while it runs,
+    // or a sample-rate change on a control thread (or at creation). Taken by
+    // compare-and-swap (acquire), given back by a release store; nobody ever
+    // waits for it: an audio callback that finds it held only passes the
+    // audio through, and a rate change that finds it held is left in
+    // pendingRate for the next audio callback to carry out. So a host that
+    // changes the rate while audio runs corrupts nothing. [any] ---
+    std::atomic<uint32_t> measurementHolder;
+    std::atomic<float> pendingRate;  // Hz; 0: none
+
     // --- Measurement (loudness/): sample rate, loudness record and true
-    // peak. Written by the audio callbacks, and by setSampleRate, which the
-    // host runs on the control thread but never during audio (and at
-    // creation) ---
+    // peak. Written by whoever holds the measurement ---
     MeterState meter;
 
-    // --- Reporting (report/): see ReportState for the threads ---
+    // --- Reporting (report/): written by whoever holds the measurement; the
+    // status lines are read by any thread (see ReportState) ---
     ReportState report;
 };
+
+static_assert(std::atomic<uint32_t>::is_always_lock_free);
+static_assert(std::atomic<float>::is_always_lock_free);
 
 static_assert(offsetof(PluginInstance, effect) == 0);
 
@@ -59,16 +79,26 @@ PluginInstance* createInstance(audioMasterCallback hostCallback);
 // [control, never during audio] Release.
 void destroyInstance(PluginInstance* instance);
 
-// [control, never during audio] (and creation). Sets up the rate-dependent
-// design and clears the whole measurement. Ignores rates that are not
-// finite, at most 1000 Hz or above 10 MHz.
+// [control] (and creation). Sets up the rate-dependent design and clears the
+// whole measurement: at once when no audio callback holds the measurement,
+// else at the start of the next audio callback. Ignores refused rates.
 void setSampleRate(PluginInstance& instance, float rate);
 
-// [any] True for a rate the plug-in can run at: finite, above 1000 Hz and at
-// most 10 MHz (beyond that the block length would overflow).
+// [any] True for a rate the plug-in can run at: finite, high enough for a
+// stable K-weighting (above about 3364 Hz, kSampleRateAbove of the contract)
+// and at most 10 MHz (beyond that the block length would overflow).
 bool isAcceptedSampleRate(float rate);
 
-// [audio] (and from setSampleRate). Clears every measured value and the
+// [any] Takes the measurement for `holder`; false, at once, when another
+// holds it.
+bool holdMeasurement(PluginInstance& instance, MeasurementHolder holder);
+// [holder of the measurement] Gives it back.
+void releaseMeasurement(PluginInstance& instance);
+
+// [audio, holding the measurement] Carries out a rate change left pending.
+void applyPendingRate(PluginInstance& instance);
+
+// [holder of the measurement] Clears every measured value and the
 // reporting derived from it.
 void resetMeasurement(PluginInstance& instance);
 

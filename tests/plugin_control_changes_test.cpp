@@ -16,9 +16,9 @@ using testhost::Instance;
 
 namespace {
 
-constexpr int kStatus = 18;
-constexpr int kTpStatus = 19;
-constexpr std::int32_t kParams = 81;
+constexpr int kStatus = orlavex::ParamStatus;
+constexpr int kTpStatus = orlavex::ParamTpStatus;
+constexpr std::int32_t kParams = orlavex::kParamCount;
 
 // A NaN from the host is ignored: the parameter keeps its value, the
 // platform stays, and nothing is announced.

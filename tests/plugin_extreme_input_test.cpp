@@ -11,19 +11,19 @@ using testhost::Instance;
 
 namespace {
 
-constexpr int kMomentary = 7;
-constexpr int kIntegrated = 9;
-constexpr int kStatus = 18;
+constexpr int kMomentary = orlavex::ParamMomentary;
+constexpr int kIntegrated = orlavex::ParamIntegrated;
+constexpr int kStatus = orlavex::ParamStatus;
 
 float loudness(Instance& host, int index) {
-    return host.plain(index, -70.0f, 5.0f);
+    return host.plain(index);
 }
 
 // Below twice the shelf's corner frequency (about 3364 Hz) the K-weighting
 // cannot be built stable: such a rate is refused like one of 1000 Hz, and
 // the instance goes on at its rate without a reset.
 TEST(ExtremeInput, RatesTooLowForTheFilterAreRefused) {
-    for (float rate : {2000.0f, 3000.0f, 3363.0f}) {
+    for (float rate : {2000.0f, 3000.0f, 3363.0f, orlavex::kSampleRateAbove}) {
         SCOPED_TRACE(rate);
         Instance host;
         host.setSampleRate(48000.0f);
@@ -34,6 +34,15 @@ TEST(ExtremeInput, RatesTooLowForTheFilterAreRefused) {
         EXPECT_NE(host.display(kMomentary), "-inf");  // not reset
         host.feed(tone, tone);
         EXPECT_NEAR(loudness(host, kIntegrated), -20.0f, 0.01f);  // still measured at 48 kHz
+    }
+    // The contract's bound is the plug-in's: the next float up is taken.
+    {
+        Instance host;
+        const auto tone = testhost::sine(997.0, 0.1, 44100.0, 1.0);
+        host.feed(tone, tone);
+        host.setSampleRate(std::nextafter(orlavex::kSampleRateAbove, 1e9f));
+        host.emptyCallback();
+        EXPECT_EQ(host.display(kMomentary), "-inf");  // reset
     }
     // Just above the bound the filter is stable: a 200 Hz tone reads a level.
     Instance host;

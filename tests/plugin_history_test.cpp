@@ -103,7 +103,8 @@ TEST(PluginHistory, APointPerTenBlocksWhateverTheCallbackSize) {
         const auto tone = testhost::sine(997.0, amplitudeFor(-20), kRate, 2.5);
         int firstPointCall = 0;
         feedCalls(host, tone, 2 * kFramesPerBlock, [&](int call, int) {
-            if (firstPointCall == 0 && history(host, 60) > orlavex::kHistoryFloor) firstPointCall = call;
+            if (firstPointCall == 0 && history(host, 60) > orlavex::kHistoryFloor)
+                firstPointCall = call;
         });
         EXPECT_EQ(firstPointCall, 5);
         EXPECT_NEAR(history(host, 60), -6.0f, 0.05f);

@@ -114,11 +114,11 @@ TEST(Params, HostValuesMapToPlainAndNormalized) {
         {0, 1, -0.5f, 0.0f, "-30.0", false},
         {0, 1, kInf, 1.0f, "-5.0", false},
         {0, 1, -kInf, 0.0f, "-30.0", false},
-        {0, 1, kNaN, 0.0f, "-30.0", false},
+        {0, 1, kNaN, 16.0f / 25.0f, "-14.0", false},  // NaN: kept
         {0, 2, 1.7f, 1.0f, "0.0", false},
         {0, 2, -0.5f, 0.0f, "-6.0", false},
         {0, 2, 0.25f, 0.25f, "-4.5", false},
-        {0, 2, kNaN, 0.0f, "-6.0", false},
+        {0, 2, kNaN, 5.0f / 6.0f, "-1.0", false},
         // Toggle: plain 0/1 from 0.5 up, normalized is the clamped host value.
         {0, 6, 0.3f, 0.3f, "Off", false},
         {0, 6, 0.5f, 0.5f, "On", false},
@@ -126,7 +126,7 @@ TEST(Params, HostValuesMapToPlainAndNormalized) {
         {0, 6, -0.5f, 0.0f, "Off", false},
         {0, 6, kInf, 1.0f, "On", false},
         {0, 6, -kInf, 0.0f, "Off", false},
-        {0, 6, kNaN, 0.0f, "Off", false},
+        {0, 6, kNaN, 0.0f, "Off", false},  // Pause stays off
         // List: nearest item, exact half up. A new platform is stored as
         // index / 16; the current one keeps the host's value.
         {0, 0, 0.5f, 0.5f, "Deezer", true},
@@ -137,7 +137,7 @@ TEST(Params, HostValuesMapToPlainAndNormalized) {
         {0, 0, kInf, 1.0f, "Custom", true},
         {0, 0, -0.5f, 0.0f, "Spotify", false},
         {8, 0, -kInf, 0.0f, "Spotify", true},
-        {8, 0, kNaN, 0.0f, "Spotify", true},
+        {8, 0, kNaN, 0.5f, "Deezer", false},
     };
     for (const MappingCase& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -358,7 +358,9 @@ TEST(Params, PressDuringAnnouncementIsHeldUntilReleased) {
 
 // A host that writes parameters back from inside audioMasterAutomate (echoing
 // the announced values, moving Target, choosing another platform): the values
-// are stored, but the platform stays put and nothing is announced again.
+// are stored, but the platform stays put and nothing is announced again,
+// except that afterwards Platform shows the platform in force and the host
+// is told so once.
 TEST(Params, SetParameterInsideAutomateIsStoredWithoutNesting) {
     Instance host;
     host.onCall = [](Instance& h, const HostCall& c) {
@@ -371,11 +373,15 @@ TEST(Params, SetParameterInsideAutomateIsStoredWithoutNesting) {
     };
     host.set(4, 1.0f);
     const std::vector<HostCall> calls = host.calls();
-    ASSERT_EQ(calls.size(), 8u);
+    ASSERT_EQ(calls.size(), 9u);
     EXPECT_EQ(calls[1].opt, 19.0f / 25.0f);  // Spotify Loud's -11, before the move
     EXPECT_EQ(calls[7].opcode, audioMasterUpdateDisplay);
+    EXPECT_EQ(calls[8].opcode, audioMasterAutomate);
+    EXPECT_EQ(calls[8].index, 0);
+    EXPECT_EQ(calls[8].opt, 1.0f / 16.0f);
     EXPECT_EQ(host.dispatch(effGetProgram), 1);
-    EXPECT_EQ(host.get(0), 0.75f);
+    EXPECT_EQ(host.get(0), 1.0f / 16.0f);
+    EXPECT_EQ(host.display(0), "Spotify Loud");
     EXPECT_EQ(host.get(1), 0.2f);
     EXPECT_EQ(host.display(1), "-25.0");
     EXPECT_EQ(host.display(2), "-1.0");

@@ -14,12 +14,12 @@ using testhost::Instance;
 
 namespace {
 
-constexpr int kCeiling = 2;  // -6 .. 0 dBTP
-constexpr int kIntegrated = 9;
-constexpr int kTruePeak = 11;
-constexpr int kTpOver = 17;
-constexpr int kStatus = 18;
-constexpr int kTpStatus = 19;
+constexpr int kCeiling = orlavex::ParamCeiling;
+constexpr int kIntegrated = orlavex::ParamIntegrated;
+constexpr int kTruePeak = orlavex::ParamTruePeak;
+constexpr int kTpOver = orlavex::ParamTpOver;
+constexpr int kStatus = orlavex::ParamStatus;
+constexpr int kTpStatus = orlavex::ParamTpStatus;
 constexpr double kRate = 48000.0;
 
 // A 997 Hz sine of amplitude 0.1 on both channels reads -20.00 LUFS.
@@ -107,7 +107,7 @@ TEST(PeakVerdict, NonFiniteSamplesAreOvers) {
         auto right = left;
         left[48000] = b;
         host.feed(left, right, 512);
-        EXPECT_NEAR(host.plain(kIntegrated, -70.0f, 5.0f), -20.0f, 0.05f);
+        EXPECT_NEAR(host.plain(kIntegrated), -20.0f, 0.05f);
         EXPECT_EQ(host.display(kTruePeak), "+12.0");
         EXPECT_EQ(host.get(kTpOver), 1.0f);
         EXPECT_EQ(host.display(kTpStatus), "Peaks over ceiling by 13.0 dB");

@@ -49,9 +49,10 @@ std::vector<float> allValues(Instance& host) {
 
 // Outputs in the order a publishing pass writes them; the two status
 // outputs (18, 19) come after Meter vs Target when their text changed.
-std::vector<std::int32_t> outputOrder(bool statusChanged) {
+std::vector<std::int32_t> outputOrder(bool statusChanged, bool peakStatusChanged = false) {
     std::vector<std::int32_t> order = {7, 8, 9, 10, 12, 13, 11, 14, 15, 16, 17, 20};
     if (statusChanged) order.push_back(18);
+    if (peakStatusChanged) order.push_back(19);
     for (std::int32_t i = 21; i <= 80; ++i) order.push_back(i);
     return order;
 }
@@ -87,7 +88,8 @@ TEST(Publish, TheFirstPassAfterAResetAnnouncesEveryOutput) {
         c.reset(host);
         host.clearCalls();
         host.emptyCallback();
-        EXPECT_EQ(host.automatedIndices(), outputOrder(false)) << c.what;
+        // A reset that turned both lines back announces them too.
+        EXPECT_EQ(host.automatedIndices(), outputOrder(c.afterSignal, c.afterSignal)) << c.what;
         for (const testhost::HostCall& call : host.calls()) {
             EXPECT_EQ(call.opt, host.get(call.index)) << c.what << " " << call.index;
         }

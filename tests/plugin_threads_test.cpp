@@ -20,9 +20,9 @@ using testhost::Instance;
 
 namespace {
 
-constexpr int kIntegrated = 9;
-constexpr int kStatus = 18;
-constexpr int kTpStatus = 19;
+constexpr int kIntegrated = orlavex::ParamIntegrated;
+constexpr int kStatus = orlavex::ParamStatus;
+constexpr int kTpStatus = orlavex::ParamTpStatus;
 
 const std::regex kStatusLine(
     R"(Paused|Measuring\.\.\.|Not normalized: plays as is|On target|)"
