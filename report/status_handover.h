@@ -55,16 +55,16 @@ bool writeLine(StatusTextBuffers& buffers, std::atomic<int32_t>& front, const ch
         uint32_t v = version.load(std::memory_order_relaxed);
         if ((v & 1u) != 0) continue;
         if (!version.compare_exchange_strong(v, v + 1, std::memory_order_relaxed)) continue;
-        // The odd version is ordered before every byte: a reader that sees a
-        // new byte sees the slot changed when it checks the version again.
-        std::atomic_thread_fence(std::memory_order_release);
+        // Release stores of the bytes: a reader that sees a new byte also
+        // sees the odd version, and so the slot changed, when it checks the
+        // version again.
         std::atomic<char>* dest = buffers.bytes[slot];
         int32_t i = 0;
         for (; i < kStatusTextSize - 1 && text[i] != '\0'; ++i) {
-            dest[i].store(text[i], std::memory_order_relaxed);
+            dest[i].store(text[i], std::memory_order_release);
             afterByte(slot, i);
         }
-        dest[i].store('\0', std::memory_order_relaxed);
+        dest[i].store('\0', std::memory_order_release);
         afterByte(slot, i);
         version.store(v + 2, std::memory_order_release);
         front.store(slot);
@@ -84,15 +84,14 @@ CopyResult copySlot(const StatusTextBuffers& buffers, int32_t slot, char (&out)[
     if ((before & 1u) != 0) return CopyResult::Held;
     const std::atomic<char>* line = buffers.bytes[slot];
     int32_t i = 0;
+    // Acquire loads of the bytes keep the second version load after them.
     for (; i < kStatusTextSize - 1; ++i) {
-        const char c = line[i].load(std::memory_order_relaxed);
+        const char c = line[i].load(std::memory_order_acquire);
         afterByte(slot, i);
         if (c == '\0') break;
         out[i] = c;
     }
     out[i] = '\0';
-    // Keeps the byte loads before the second version load.
-    std::atomic_thread_fence(std::memory_order_acquire);
     const uint32_t after = buffers.version[slot].load(std::memory_order_relaxed);
     return after == before ? CopyResult::Whole : CopyResult::Overtaken;
 }
