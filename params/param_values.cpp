@@ -1,7 +1,5 @@
 #include "param_values.h"
 
-#include <pthread.h>
-
 #include <cmath>
 
 #include "param_table.h"
@@ -16,8 +14,20 @@ void storePlainValue(ParamState& params, int32_t index, float plain) {
 
 namespace {
 
+// An id of the calling thread, without a call or an import: the thread
+// pointer. The x86 and x86-64 TLS ABI keeps the address of each thread's
+// control block in the block's first word, at %fs:0 (x86-64) or %gs:0 (x86);
+// it is what the C library's pthread_self returns.
 uintptr_t thisThread() {
-    return static_cast<uintptr_t>(pthread_self());
+    uintptr_t self;
+#if defined(__x86_64__)
+    __asm__("mov %%fs:0, %0" : "=r"(self));
+#elif defined(__i386__)
+    __asm__("mov %%gs:0, %0" : "=r"(self));
+#else
+#error "thisThread: x86 or x86-64 only"
+#endif
+    return self;
 }
 
 // The slot `thread` holds in `announcers`, or -1.
