@@ -14,6 +14,10 @@ void updateTruePeak(TruePeakState& state, double left, double right) {
         return;
     }
 
+    if (truePeakFramesInContext(state) > 0) {
+        truePeakFrameInContext(state, left, right);
+        return;
+    }
     const int32_t p = (state.tpRingPos + 1) % kTruePeakTaps;
     state.tpRingPos = p;
     const double samples[2] = {left, right};

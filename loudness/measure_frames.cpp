@@ -13,15 +13,10 @@ namespace orlavex {
 // boundary (closing the sub-block and, at its end, the block right there)
 // and the true peak then takes all frames in one run: the same values as
 // frame by frame, with the per-run kernels.
-bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* left,
-                   const float* right, int32_t frames) {
-#if defined(ORLAVEX_HAS_FUSED_KERNEL)
-    // At 4x on the wide path the K-weighting and the true peak run in one
-    // loop so that their work overlaps (fused_measure_kernel.h).
-    if (runKernelFor(peak.oversampling) == RunKernel::FourPhaseWide) {
-        return fusedkernel::measureFramesFused(state, peak, left, right, frames);
-    }
-#endif
+namespace {
+
+bool measureSeparately(MeasurementState& state, TruePeakState& peak, const float* left,
+                       const float* right, int32_t frames) {
     bool blockClosed = false;
     int32_t done = 0;
     while (done < frames) {
@@ -32,6 +27,34 @@ bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* le
         done += run;
     }
     truePeakRun(peak, left, right, frames);
+    return blockClosed;
+}
+
+bool measureRun(MeasurementState& state, TruePeakState& peak, const float* left, const float* right,
+                int32_t frames) {
+#if defined(ORLAVEX_HAS_FUSED_KERNEL)
+    // At 4x on the wide path the K-weighting and the true peak run in one
+    // loop so that their work overlaps (fused_measure_kernel.h).
+    if (runKernelFor(peak.oversampling) == RunKernel::FourPhaseWide) {
+        return fusedkernel::measureFramesFused(state, peak, left, right, frames);
+    }
+#endif
+    return measureSeparately(state, peak, left, right, frames);
+}
+
+}  // namespace
+
+bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* left,
+                   const float* right, int32_t frames) {
+    // The first frames after a true-peak restart, whose windows still reach
+    // back before it, go the separate way: truePeakRun takes them one by one.
+    int32_t first = truePeakFramesInContext(peak);
+    if (first > frames) first = frames;
+    if (first == 0) return measureRun(state, peak, left, right, frames);
+    bool blockClosed = measureSeparately(state, peak, left, right, first);
+    if (first < frames && measureRun(state, peak, left + first, right + first, frames - first)) {
+        blockClosed = true;
+    }
     return blockClosed;
 }
 

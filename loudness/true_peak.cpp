@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "sample_values.h"
 #include "true_peak_kernels.h"
 
 namespace orlavex {
@@ -50,10 +51,55 @@ void resetTruePeak(TruePeakState& state) {
     }
     state.tpRingPos = 0;
     state.truePeakMax = 0.0;
+    state.sinceRestart = kTruePeakContextFrames;
+}
+
+void restartTruePeak(TruePeakState& state) {
+    state.truePeakMax = 0.0;
+    state.sinceRestart = 0;
+}
+
+int32_t truePeakFramesInContext(const TruePeakState& state) {
+    if (state.oversampling == 1 || state.sinceRestart >= kTruePeakContextFrames) return 0;
+    return kTruePeakContextFrames - state.sinceRestart;
+}
+
+// The new sample is the n-th since the restart (n from 0). Phase p stands for
+// the point 5 + p/F frames before the newest, which lies at or after the
+// restart from n = 5 (phase 0) or n = 6 (the others) on.
+void truePeakFrameInContext(TruePeakState& state, double left, double right) {
+    const int32_t p = (state.tpRingPos + 1) % kTruePeakTaps;
+    state.tpRingPos = p;
+    const double samples[2] = {left, right};
+    for (int32_t c = 0; c < 2; ++c) {
+        state.tpHistory[c][p] = samples[c];
+        state.tpHistory[c][p + kTruePeakTaps] = samples[c];
+    }
+    const int32_t n = state.sinceRestart;
+    for (int32_t c = 0; c < 2; ++c) {
+        const double* newest = state.tpHistory[c] + p + kTruePeakTaps;
+        for (int32_t phase = 0; phase < state.oversampling; ++phase) {
+            if (n < kCentreTap + (phase == 0 ? 0 : 1)) continue;
+            const double* taps = state.tpTaps[phase];
+            double withContext = 0.0;
+            for (int32_t k = 0; k < kTruePeakTaps; ++k) withContext += taps[k] * newest[-k];
+            double sinceRestartOnly = 0.0;
+            for (int32_t k = 0; k <= n; ++k) sinceRestartOnly += taps[k] * newest[-k];
+            const double magnitude = std::fmin(std::fabs(withContext), std::fabs(sinceRestartOnly));
+            if (magnitude > state.truePeakMax) state.truePeakMax = magnitude;
+        }
+    }
+    state.sinceRestart = n + 1;
 }
 
 void truePeakRun(TruePeakState& state, const float* left, const float* right, int32_t frames) {
-    truePeakRunKernels(state, left, right, frames);
+    int32_t first = truePeakFramesInContext(state);
+    if (first > frames) first = frames;
+    for (int32_t i = 0; i < first; ++i) {
+        if (!std::isfinite(left[i]) || !std::isfinite(right[i])) state.truePeakMax = kNonFinitePeak;
+        truePeakFrameInContext(state, measurableSample(left[i]), measurableSample(right[i]));
+    }
+    if (first < frames) truePeakRunKernels(state, left + first, right + first, frames - first);
 }
 
 }  // namespace orlavex

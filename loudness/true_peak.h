@@ -28,13 +28,39 @@ struct TruePeakState {
     // Per channel (left first), each sample stored at p and p + 12 so that
     // entries p + 1 .. p + 12 are always the last 12 samples, oldest first.
     double tpHistory[2][2 * kTruePeakTaps];
+    // Frames measured since the last restart, up to kTruePeakContextFrames:
+    // below that the windows still reach back before the restart.
+    int32_t sinceRestart;
 };
+
+// Frames after a restart until every tap of a window holds a sample measured
+// since: the newest sample and the 11 before it.
+inline constexpr int32_t kTruePeakContextFrames = kTruePeakTaps - 1;
 
 // Chooses the oversampling factor and computes the taps for the rate.
 void designTruePeakTaps(TruePeakState& state, float sampleRate);
 
 // Clears the rings, the position and the maximum; keeps factor and taps.
+// The signal before counts as silence (a fresh start or a new rate).
 void resetTruePeak(TruePeakState& state);
+
+// Clears the maximum only and keeps the last samples as context, so that the
+// estimate from here on is that of the signal from here on, interpolated
+// with the samples before it: a continuing signal shows no jump from zero.
+// While the windows still reach back before the restart, each interpolated
+// point counts with the smaller of two estimates, with the earlier samples
+// and with silence in their place, so nothing from before can raise it;
+// points that lie before the restart do not count.
+void restartTruePeak(TruePeakState& state);
+
+// Frames of the coming run whose windows still reach back before a restart
+// (0 outside that stretch, and always at factor 1).
+int32_t truePeakFramesInContext(const TruePeakState& state);
+
+// The true-peak step of one such frame (samples already made measurable):
+// stores them in the rings and counts each phase's point that lies at or
+// after the restart with the smaller of its two estimates.
+void truePeakFrameInContext(TruePeakState& state, double left, double right);
 
 // Feeds `frames` frames (unfiltered samples; non-finite ones are
 // interpolated as 0 and raise the maximum to kNonFinitePeak), leaving the
@@ -43,7 +69,8 @@ void resetTruePeak(TruePeakState& state);
 // (k = 0 to 11, a multiply and then an add, from 0), only several phases run
 // side by side in one register (SSE2, or AVX when the CPU has it). The
 // maximum of the magnitudes does not depend on the order of comparison:
-// the samples are made finite, so no sum is NaN.
+// the samples are made finite, so no sum is NaN. The frames right after a
+// restart go through truePeakFrameInContext first.
 void truePeakRun(TruePeakState& state, const float* left, const float* right, int32_t frames);
 
 }  // namespace orlavex

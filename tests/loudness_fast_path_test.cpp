@@ -132,7 +132,10 @@ struct Measured {
 void runProgramme(const Programme& p, int path, Measured& run) {
     if (path >= 0) orlavex::forceSimdPath(static_cast<SimdPath>(path));
     std::size_t start = 0;
+    std::size_t call = 0;
     for (int32_t n : p.callbackSizes) {
+        // Halfway through, a restart of the true peak that keeps its context.
+        if (call++ == p.callbackSizes.size() / 2) orlavex::restartTruePeak(*run.meter.peak);
         const float* l = p.left.data() + start;
         const float* r = p.right.data() + start;
         if (path < 0) {

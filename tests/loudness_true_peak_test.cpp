@@ -97,4 +97,56 @@ TEST(TruePeak, NonFiniteSamplesAreOversInterpolatedAsZero) {
     }
 }
 
+// A restart keeps the last samples as context. Against a fresh start the
+// test meter is fed the same signal: "fresh" counts the stretch before the
+// restart as silence, which is how a jump from zero shows up.
+double restartedPeak(float rate, const std::vector<float>& before, const std::vector<float>& after,
+                     bool keepContext) {
+    loudnesstest::Meter m(rate);
+    m.feed(before, before);
+    if (keepContext) {
+        orlavex::restartTruePeak(*m.peak);
+    } else {
+        orlavex::resetTruePeak(*m.peak);
+    }
+    m.feed(after, after);
+    return m.peak->truePeakMax;
+}
+
+TEST(TruePeak, RestartedOnASteadySineReadsAsBeforeAtEveryFrame) {
+    // 100 Hz at -1.5 dBTP; the restart falls on each frame of one period in turn
+    // (every 7th frame, to keep the test short), at 4x and at 2x.
+    const double amplitude = std::pow(10.0, -1.5 / 20.0);
+    for (float rate : {48000.0f, 96000.0f}) {
+        const std::vector<float> x = loudnesstest::sine(100.0, amplitude, rate, 0.5);
+        const std::size_t period = static_cast<std::size_t>(rate / 100.0f);
+        loudnesstest::Meter whole(rate);
+        whole.feed(x, x);
+        const double steady = whole.peak->truePeakMax;
+        double worstFresh = 0.0;
+        for (std::size_t at = period; at < 2 * period; at += 7) {
+            const std::vector<float> before(x.begin(), x.begin() + static_cast<long>(at));
+            const std::vector<float> after(x.begin() + static_cast<long>(at), x.end());
+            EXPECT_NEAR(restartedPeak(rate, before, after, true), steady, 1e-9 * steady)
+                << rate << " Hz, restart at frame " << at;
+            worstFresh = std::fmax(worstFresh, restartedPeak(rate, before, after, false));
+        }
+        // Without the context a jump from zero reads far above the sine.
+        EXPECT_GT(20.0 * std::log10(worstFresh / steady), 0.5) << rate;
+    }
+}
+
+TEST(TruePeak, RestartedOnSilenceReadsSilenceAndCountsWhatFollows) {
+    const std::vector<float> loud = loudnesstest::sine(997.0, 0.9, 48000.0, 0.1);
+    EXPECT_EQ(restartedPeak(48000.0f, loud, std::vector<float>(4800, 0.0f), true), 0.0);
+    // A click on the first frames after the restart counts in full.
+    for (std::size_t at : {0u, 1u, 3u, 6u, 11u}) {
+        std::vector<float> after(64, 0.0f);
+        after[at] = 0.5f;
+        EXPECT_NEAR(restartedPeak(48000.0f, loud, after, true), 0.5, 1e-12) << at;
+        EXPECT_NEAR(restartedPeak(48000.0f, std::vector<float>(64, 0.0f), after, true), 0.5, 1e-12)
+            << at;
+    }
+}
+
 }  // namespace
