@@ -111,6 +111,9 @@ static_assert(offsetof(AEffect, future) == 136);
 inline constexpr std::int32_t kEffectMagic = 0x56737450;
 // The plug-in processes 32-bit float audio through processReplacing.
 inline constexpr std::int32_t effFlagsCanReplacing = 1 << 4;
+// The plug-in's state, programs included, travels as one opaque chunk
+// (effGetChunk / effSetChunk) instead of parameter by parameter.
+inline constexpr std::int32_t effFlagsProgramChunks = 1 << 5;
 
 // Dispatcher opcodes (host -> plug-in).
 enum DispatcherOpcode : std::int32_t {
@@ -126,6 +129,8 @@ enum DispatcherOpcode : std::int32_t {
     effSetSampleRate = 10,
     effSetBlockSize = 11,
     effMainsChanged = 12,
+    effGetChunk = 23,
+    effSetChunk = 24,
     effCanBeAutomated = 26,
     effGetProgramNameIndexed = 29,
     effGetPlugCategory = 35,
@@ -134,6 +139,7 @@ enum DispatcherOpcode : std::int32_t {
     effGetProductString = 48,
     effGetVendorVersion = 49,
     effCanDo = 51,
+    effGetParameterProperties = 56,
     effGetVstVersion = 58,
     effSetProcessPrecision = 77,
 };
@@ -143,6 +149,54 @@ enum HostOpcode : std::int32_t {
     audioMasterAutomate = 0,
     audioMasterUpdateDisplay = 42,
 };
+
+// What effGetParameterProperties fills in for one parameter. No pointer in
+// it, so the layout is the same on both builds: 152 bytes.
+struct VstParameterProperties {
+    float stepFloat;          // step in normalized units (flag kVstParameterUsesFloatStep)
+    float smallStepFloat;     // fine step
+    float largeStepFloat;     // coarse step
+    char label[64];           // full name, NUL-terminated
+    std::int32_t flags;       // kVstParameter* below
+    std::int32_t minInteger;  // integer range (flag kVstParameterUsesIntegerMinMax)
+    std::int32_t maxInteger;
+    std::int32_t stepInteger;  // integer steps (flag kVstParameterUsesIntStep)
+    std::int32_t largeStepInteger;
+    char shortLabel[8];         // short name, at most 7 characters and a NUL
+    std::int16_t displayIndex;  // flag kVstParameterSupportsDisplayIndex
+    std::int16_t category;      // 1-based; flag kVstParameterSupportsDisplayCategory
+    std::int16_t numParametersInCategory;
+    std::int16_t reserved;
+    char categoryLabel[24];  // NUL-terminated
+    char future[16];
+};
+
+static_assert(sizeof(VstParameterProperties) == 152);
+static_assert(offsetof(VstParameterProperties, stepFloat) == 0);
+static_assert(offsetof(VstParameterProperties, smallStepFloat) == 4);
+static_assert(offsetof(VstParameterProperties, largeStepFloat) == 8);
+static_assert(offsetof(VstParameterProperties, label) == 12);
+static_assert(offsetof(VstParameterProperties, flags) == 76);
+static_assert(offsetof(VstParameterProperties, minInteger) == 80);
+static_assert(offsetof(VstParameterProperties, maxInteger) == 84);
+static_assert(offsetof(VstParameterProperties, stepInteger) == 88);
+static_assert(offsetof(VstParameterProperties, largeStepInteger) == 92);
+static_assert(offsetof(VstParameterProperties, shortLabel) == 96);
+static_assert(offsetof(VstParameterProperties, displayIndex) == 104);
+static_assert(offsetof(VstParameterProperties, category) == 106);
+static_assert(offsetof(VstParameterProperties, numParametersInCategory) == 108);
+static_assert(offsetof(VstParameterProperties, reserved) == 110);
+static_assert(offsetof(VstParameterProperties, categoryLabel) == 112);
+static_assert(offsetof(VstParameterProperties, future) == 136);
+
+// VstParameterProperties::flags.
+inline constexpr std::int32_t kVstParameterIsSwitch = 1 << 0;
+inline constexpr std::int32_t kVstParameterUsesIntegerMinMax = 1 << 1;
+inline constexpr std::int32_t kVstParameterUsesFloatStep = 1 << 2;
+inline constexpr std::int32_t kVstParameterUsesIntStep = 1 << 3;
+inline constexpr std::int32_t kVstParameterSupportsDisplayIndex = 1 << 4;
+inline constexpr std::int32_t kVstParameterSupportsDisplayCategory = 1 << 5;
+inline constexpr std::int32_t kVstParameterCanRamp = 1 << 6;
 
 inline constexpr VstIntPtr kPlugCategEffect = 1;
 inline constexpr VstIntPtr kVstProcessPrecision32 = 0;

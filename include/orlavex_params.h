@@ -17,7 +17,8 @@
 namespace orlavex {
 
 // Parameter numbers as the host sees them. 0..6 are controls the host sets,
-// 7..80 are outputs the plug-in writes (setParameter ignores them).
+// 7..80 are outputs the plug-in writes (setParameter ignores them); the
+// controls added later follow the history.
 enum ParamIndex : std::int32_t {
     ParamPlatform = 0,
     ParamTarget = 1,
@@ -42,7 +43,14 @@ enum ParamIndex : std::int32_t {
     ParamMeterVsTarget = 20,
     ParamHistoryFirst = 21,  // "History 1" (oldest) .. "History 60" (newest)
     ParamHistoryLast = 80,
+    ParamHostUpdates = 81,  // how the outputs are announced to the host
 };
+
+// The outputs: ParamMomentary .. kOutputEnd - 1.
+inline constexpr std::int32_t kOutputEnd = ParamHistoryLast + 1;
+constexpr bool isOutputIndex(std::int32_t index) {
+    return index >= ParamMomentary && index < kOutputEnd;
+}
 
 inline constexpr std::int32_t kHistoryPoints = ParamHistoryLast - ParamHistoryFirst + 1;  // 60
 // The controls announced together after a preset or trigger changes them.
@@ -73,6 +81,19 @@ inline constexpr float kOnFrom = 0.5f;
 inline constexpr float kSampleRateAbove = 3363.9487f;
 inline constexpr float kSampleRateMax = 10000000.0f;  // above it a block would overflow
 
+// Host Updates, a list: how the plug-in announces its outputs to the host
+// (audioMasterAutomate, which hosts take as a user's edit). In every mode
+// getParameter and the value texts give the live values, and no output is
+// announced with a value the host was already told.
+enum class HostUpdates : std::int32_t {
+    Live = 0,         // each move beyond an output's threshold, at once
+    OnceASecond = 1,  // at most once a second each, all in one pass
+    Off = 2,          // never: for hosts that poll, and orlavex-scan
+};
+inline constexpr const char* kHostUpdatesNames[] = {"Live", "Once a second", "Off"};
+inline constexpr std::int32_t kHostUpdatesModes =
+    static_cast<std::int32_t>(std::size(kHostUpdatesNames));  // 3
+
 enum class ParamRole : std::uint32_t {
     Control = 0,  // the host sets it
     Output = 1,   // the plug-in writes it; setParameter ignores it
@@ -82,7 +103,8 @@ enum class ParamRole : std::uint32_t {
 // range its normalized value spans. Controls with a step snap to it.
 struct ParamSpec {
     const char* name;  // "History" for the history points, shown "History n"
-    const char* unit;  // effGetParamLabel text, "" for none
+    const char* unit;  // "" for none; shown in the value text after the number
+                       // ("-14.0 LUFS"), while effGetParamLabel is empty
     ParamRole role;
     float min;
     float max;   // always > min
@@ -126,6 +148,7 @@ inline constexpr ParamSpec kParamSpecs[] = {
     ORLAVEX_HISTORY_10,
     ORLAVEX_HISTORY_10,
     ORLAVEX_HISTORY_10,  // History 1 .. History 60
+    {"Host Updates", "", ParamRole::Control, 0, 2, 1, 0},
 };
 #undef ORLAVEX_HISTORY_10
 #undef ORLAVEX_HISTORY_POINT
@@ -191,5 +214,8 @@ static_assert(std::string_view(kParamSpecs[ParamHistoryFirst - 1].name) == "Mete
               "the history rows stand at ParamHistoryFirst..ParamHistoryLast");
 static_assert(paramSpec(ParamPlatform).max == static_cast<float>(kPlatformCount - 1),
               "Platform spans the platform list");
+static_assert(std::string_view(kParamSpecs[ParamHostUpdates].name) == "Host Updates" &&
+                  paramSpec(ParamHostUpdates).max == static_cast<float>(kHostUpdatesModes - 1),
+              "Host Updates stands after the history and spans its list");
 
 }  // namespace orlavex

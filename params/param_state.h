@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "param_table.h"
+#include "state_chunk.h"
 
 namespace orlavex {
 
@@ -31,6 +32,14 @@ struct ParamState {
     // Stored by the control thread (the Reset button), consumed by the audio
     // thread with an exchange.
     std::atomic<uint32_t> resetRequested;
+    // Control thread only: the last value the host sent to each trigger
+    // (Prev Platform, Next Platform, Reset), which tells a new press from a
+    // slider drag that goes on, and whether the host has since been told the
+    // trigger is back at 0.
+    float triggerHostValue[3];
+    bool triggerToldReleased[3];
+    // Control thread only: the buffer effGetChunk hands to the host.
+    uint8_t stateChunk[kStateChunkSize];
 };
 
 static_assert(std::atomic<float>::is_always_lock_free);

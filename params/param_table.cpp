@@ -11,6 +11,7 @@ namespace orlavex {
 
 ParamDescriptor paramTable[kParamCount];
 const char* platformNames[kPlatformCount];
+const char* hostUpdatesNames[kHostUpdatesModes];
 
 namespace {
 
@@ -73,6 +74,11 @@ void buildParamTable() {
                       static_cast<int>(n));
         setRow(ParamHistoryFirst - 1 + n, scratch, K::Meter, F::FormatRelativeLu);
     }
+
+    for (int32_t i = 0; i < kHostUpdatesModes; ++i) hostUpdatesNames[i] = kHostUpdatesNames[i];
+    setRow(ParamHostUpdates, K::List, F::FormatPlain);
+    paramTable[ParamHostUpdates].listItems = hostUpdatesNames;
+    paramTable[ParamHostUpdates].listCount = kHostUpdatesModes;
 }
 
 }  // namespace

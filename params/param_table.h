@@ -49,6 +49,7 @@ struct ParamDescriptor {
 // Built once per process (thread-safe), then only read.
 extern ParamDescriptor paramTable[kParamCount];
 extern const char* platformNames[kPlatformCount];
+extern const char* hostUpdatesNames[kHostUpdatesModes];
 
 // [any] Builds paramTable and platformNames exactly once, whichever thread first
 // asks and however many ask at the same time; returns when they are built.

@@ -62,30 +62,40 @@ void formatParamValue(int32_t index, float v, char (&s)[40]) {
         default:
             break;
     }
+    // Readings and settings with a unit carry it in the text, after the
+    // number ("-14.0 LUFS", "+3.0 dB"): hosts print a value text whole, but
+    // some cut or double a separate unit label, which is therefore empty.
+    bool withUnit = true;
     switch (d.format) {
         case DisplayFormat::FormatLoudness:
         case DisplayFormat::FormatPeak:
             formatLoudness(v, s);
-            return;
+            break;
         case DisplayFormat::FormatLu:
             formatText(s, sizeof s, "%.1f", static_cast<double>(v));
-            return;
+            break;
         case DisplayFormat::FormatDb:
-            formatText(s, sizeof s, "%+.1f dB", static_cast<double>(v));
-            return;
+            formatText(s, sizeof s, "%+.1f", static_cast<double>(v));
+            break;
         case DisplayFormat::FormatClock:
             formatClock(v, s);
             return;
         case DisplayFormat::FormatRelativeLu:
             if (v > kRelativeShowsDashesAtOrBelow) {
-                formatText(s, sizeof s, "%+.1f LU", static_cast<double>(v));
+                formatText(s, sizeof s, "%+.1f", static_cast<double>(v));
             } else {
                 formatText(s, sizeof s, "--");
+                withUnit = false;
             }
-            return;
+            break;
         default:
             formatText(s, sizeof s, "%.2f", static_cast<double>(v));
             return;
+    }
+    if (withUnit && d.label[0] != '\0') {
+        char number[kScratchTextSize];
+        std::memcpy(number, s, sizeof number);
+        formatText(s, sizeof s, "%s %s", number, d.label);
     }
 }
 
@@ -94,9 +104,12 @@ void copyParamName(int32_t index, char* dest) {
     copyHostText(dest, paramTable[index].name, kHostNameSize);
 }
 
+// The unit travels in the value text (formatParamValue), so the label is
+// empty for every parameter: hosts that print it after the value would show
+// the unit twice, and Ardour 7.3 cuts it.
 void copyParamLabel(int32_t index, char* dest) {
     if (!isParamIndex(index) || dest == nullptr) return;
-    copyHostText(dest, paramTable[index].label, kHostNameSize);
+    copyHostText(dest, "", kHostNameSize);
 }
 
 }  // namespace orlavex

@@ -75,7 +75,11 @@ void announceControls(ParamState& params, HostLink host) {
     const int32_t slot = claimAnnouncerSlot(params, self);
     if (slot < 0) return;
     for (int32_t i = 0; i < kControlCount; ++i) {
-        callback(host.effect, audioMasterAutomate, i, 0, nullptr, params.normValues[i].load());
+        const float value = params.normValues[i].load();
+        callback(host.effect, audioMasterAutomate, i, 0, nullptr, value);
+        if (i >= ParamPrevPlatform && i <= ParamReset && value < 0.5f) {
+            params.triggerToldReleased[i - ParamPrevPlatform] = true;
+        }
     }
     callback(host.effect, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
     // A Platform write from inside the announcement selected nothing: show
@@ -148,19 +152,35 @@ void setParamValue(ParamState& params, HostLink host, int32_t index, float value
             params.normValues[index].store(clampUnit(v));
             params.plainValues[index].store(v >= 0.5f ? 1.0f : 0.0f);
             break;
-        case ParamKind::Trigger:
+        case ParamKind::Trigger: {
+            // A press is a value from 0.5 up after one below it, or the same
+            // value sent again after the host was told the button fell back
+            // to 0 (Ardour's switch sends only presses). Other values from
+            // 0.5 up continue one slider drag, which presses once, even when
+            // a value repeats (Audacity sends a drag's last value twice).
+            // What a host echoes back while the plug-in announces is not the
+            // user's, so it is no release (Audacity echoes every value).
+            const int32_t t = index - ParamPrevPlatform;
+            float& previous = params.triggerHostValue[t];
+            const bool press =
+                v >= 0.5f && (previous < 0.5f || (v == previous && params.triggerToldReleased[t]));
+            if (!params.notifying) {
+                previous = v;
+                params.triggerToldReleased[t] = false;
+            }
             if (v < 0.5f) {
                 params.plainValues[index].store(0.0f);
                 params.normValues[index].store(0.0f);
             } else if (reentrant || old >= 0.5f) {
                 params.plainValues[index].store(1.0f);
                 params.normValues[index].store(1.0f);
-            } else {
+            } else if (press) {
                 pressTrigger(params, index);
                 storePlainValue(params, index, 0.0f);
                 announceControls(params, host);
             }
             break;
+        }
         case ParamKind::Meter:
             break;
     }

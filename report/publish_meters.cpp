@@ -50,18 +50,48 @@ float truePeakToDb(double truePeakLinear) {
     return limited(x, kFloor, kTruePeakRangeTopDb);
 }
 
+namespace {
+
+// Tells the host of output `index` when it moved by at least its threshold
+// since the host was last told (lastSent), and never of the value it holds.
+void announceIfMoved(ReportState& report, ParamState& params, HostLink host, int32_t index) {
+    const float plain = params.plainValues[index].load();
+    float& sent = report.lastSent[index];
+    if (plain == sent || std::fabs(plain - sent) < report.announceThreshold[index]) return;
+    sent = plain;
+    const audioMasterCallback callback = host.hostCallback;
+    if (callback != nullptr) {
+        callback(host.effect, audioMasterAutomate, index, 0, nullptr,
+                 params.normValues[index].load());
+    }
+}
+
+}  // namespace
+
+HostUpdates hostUpdatesOf(float plain) {
+    if (plain >= 1.5f) return HostUpdates::Off;
+    if (plain >= 0.5f) return HostUpdates::OnceASecond;
+    return HostUpdates::Live;
+}
+
 void publishOutput(const PublishTarget& target, int32_t index, float plain, float threshold) {
     ParamState& params = target.params;
     params.plainValues[index].store(plain);
     params.normValues[index].store(normalizeValue(paramTable[index], plain));
-    float& sent = target.report.lastSent[index];
-    if (std::fabs(plain - sent) < threshold) return;
-    sent = plain;
-    const audioMasterCallback callback = target.host.hostCallback;
-    if (callback != nullptr) {
-        callback(target.host.effect, audioMasterAutomate, index, 0, nullptr,
-                 params.normValues[index].load());
+    target.report.announceThreshold[index] = threshold;
+    if (target.announce) announceIfMoved(target.report, params, target.host, index);
+}
+
+void announceOnceASecond(ReportState& report, ParamState& params, HostLink host, int32_t frames,
+                         float sampleRate) {
+    if (hostUpdatesOf(params.plainValues[ParamHostUpdates].load()) != HostUpdates::OnceASecond) {
+        report.framesSinceAnnounce = 0;
+        return;
     }
+    if (frames > 0) report.framesSinceAnnounce += frames;
+    if (report.framesSinceAnnounce < static_cast<int64_t>(sampleRate)) return;
+    report.framesSinceAnnounce = 0;
+    for (int32_t i = ParamMomentary; i < kOutputEnd; ++i) announceIfMoved(report, params, host, i);
 }
 
 namespace {
@@ -69,7 +99,7 @@ namespace {
 // The pass itself, out of line: the test in publishMeters, which most
 // callbacks end at, then needs no registers saved.
 __attribute__((noinline)) void publishPass(const PublishTarget& target, const MeterState& meter,
-                                           PassValues& pass) {
+                                           bool nowLive, PassValues& pass) {
     ReportState& report = target.report;
     const MeasurementState& m = meter.measurement;
     pass.passMomentary = static_cast<float>(m.momentary);
@@ -130,6 +160,13 @@ __attribute__((noinline)) void publishPass(const PublishTarget& target, const Me
 
     // The points themselves are taken while measuring, at their blocks.
     publishHistory(target, pass);
+    // Switched to "Live": outputs this pass did not write (a status line that
+    // kept its text) may have moved while the host was not told.
+    if (nowLive) {
+        for (int32_t i = ParamMomentary; i < kOutputEnd; ++i) {
+            announceIfMoved(report, target.params, target.host, i);
+        }
+    }
 }
 
 }  // namespace
@@ -137,18 +174,25 @@ __attribute__((noinline)) void publishPass(const PublishTarget& target, const Me
 void publishMeters(ReportState& report, ParamState& params, HostLink host, const MeterState& meter,
                    bool blockClosed) {
     PassValues pass = passValuesOf(params);
+    // A new Host Updates mode also runs a pass, so that switching to "Live"
+    // tells the host at once what it has not been told.
+    const HostUpdates updates = hostUpdatesOf(params.plainValues[ParamHostUpdates].load());
     const bool changed =
         pass.passTarget != report.seenTarget || pass.passCeiling != report.seenCeiling ||
-        pass.passPaused != report.seenPaused || pass.passPlatform != report.seenPlatform;
+        pass.passPaused != report.seenPaused || pass.passPlatform != report.seenPlatform ||
+        updates != report.seenHostUpdates;
+    const bool nowLive = updates == HostUpdates::Live && report.seenHostUpdates != updates;
     if (changed) {
         report.seenTarget = pass.passTarget;
         report.seenCeiling = pass.passCeiling;
         report.seenPaused = pass.passPaused;
         report.seenPlatform = pass.passPlatform;
+        report.seenHostUpdates = updates;
     } else if (!blockClosed) {
         return;
     }
-    publishPass(PublishTarget{report, params, host}, meter, pass);
+    publishPass(PublishTarget{report, params, host, updates == HostUpdates::Live}, meter, nowLive,
+                pass);
 }
 
 }  // namespace orlavex

@@ -18,6 +18,7 @@ struct PublishTarget {
     ReportState& report;
     ParamState& params;
     HostLink host;
+    bool announce;  // Host Updates "Live": announce what moves at once
 };
 
 // Values computed once at the start of a publishing pass.
@@ -36,9 +37,9 @@ struct PassValues {
     float effectiveCeiling;
 };
 
-// [audio] Writes the plain and normalized value of output `index`, and
-// announces it to the host when it moved by at least `threshold` since last
-// announced.
+// [audio] Writes the plain and normalized value of output `index`, and, when
+// the target announces, tells the host when it moved by at least
+// `threshold` since the host was last told.
 void publishOutput(const PublishTarget& target, int32_t index, float plain, float threshold);
 
 // [audio] Runs a publishing pass when a block closed or a watched control
@@ -46,6 +47,17 @@ void publishOutput(const PublishTarget& target, int32_t index, float plain, floa
 // arguments: on x86-64 the callback reaches it with a plain jump.)
 void publishMeters(ReportState& report, ParamState& params, HostLink host, const MeterState& meter,
                    bool blockClosed);
+
+// [audio] With Host Updates at "Once a second": counts the callback's frames
+// and, once a second of them has passed, tells the host in one pass of every
+// output that moved by at least its threshold since it was last told. In the
+// other modes it only restarts the count.
+void announceOnceASecond(ReportState& report, ParamState& params, HostLink host, int32_t frames,
+                         float sampleRate);
+
+// [any] The Host Updates mode a plain value of the control stands for (NaN
+// counts as "Live").
+HostUpdates hostUpdatesOf(float plain);
 
 // [any] True peak in dBTP as published: 20 log10 of the linear peak, in [-70, 12].
 float truePeakToDb(double truePeakLinear);

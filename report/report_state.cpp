@@ -23,15 +23,13 @@ void resetStatusLine(ParamState& params, StatusTextBuffers& buffers, std::atomic
 void startReport(ReportState& report) {
     swapInStatusLine(report.statusText, report.statusFront, kStartStatusLine);
     swapInStatusLine(report.peakStatusText, report.peakStatusFront, kStartPeakStatusLine);
+    for (float& v : report.lastSent) v = kNotSeen;
 }
 
 void resetReport(ReportState& report, ParamState& params) {
     for (float& v : report.historyValues) v = kNoReading;
     report.historyTick = 0;
-    for (int32_t i = 0; i < kParamCount; ++i) {
-        if (i != ParamStatus && i != ParamTpStatus) report.lastSent[i] = kNotSeen;
-    }
-    for (int32_t i = ParamMomentary; i < kParamCount; ++i) {
+    for (int32_t i = ParamMomentary; i < kOutputEnd; ++i) {
         if (i == ParamStatus || i == ParamTpStatus) continue;
         storePlainValue(params, i, paramTable[i].defaultValue);
     }

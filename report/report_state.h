@@ -25,8 +25,15 @@ inline constexpr const char* kStartPeakStatusLine = "True peak --";
 inline constexpr int32_t kStatusSerialModulus = 1000;
 
 struct ReportState {
-    // Holder of the measurement.
+    // Holder of the measurement. What the host was last told of each output;
+    // kept by the measurement reset, so that no value the host holds is
+    // announced again.
     float lastSent[kParamCount];
+    // Holder of the measurement: the threshold each output was last
+    // published with, and the frames since the last once-a-second
+    // announcement pass.
+    float announceThreshold[kParamCount];
+    int64_t framesSinceAnnounce;
     float historyValues[kHistoryPoints];
     int32_t historyTick;
     // Written: holder of the measurement. Read: any thread, through the
@@ -42,20 +49,21 @@ struct ReportState {
     float seenCeiling;
     bool seenPaused;
     int32_t seenPlatform;
+    HostUpdates seenHostUpdates;
 };
 
 static_assert(std::atomic<char>::is_always_lock_free);
 
 // [any] At creation, before the host holds the instance: the starting status
-// lines, in place before the first reset, which so counts no change.
+// lines, in place before the first reset, which so counts no change, and
+// "never announced" for every output.
 void startReport(ReportState& report);
 
 // [holder of the measurement] The report's share of the measurement reset:
-// clears the history and the announcement memory (but for the status
-// serials, announced when they move), sets outputs 7..80 (the two status
-// serials excepted) to their defaults, shows the starting status lines,
-// which like every change of a line moves its serial, and forces the next
-// publishing pass, which announces the moved serials.
+// clears the history, sets outputs 7..80 (the two status serials excepted)
+// to their defaults, shows the starting status lines, which like every
+// change of a line moves its serial, and forces the next publishing pass.
+// What the host was told stays: that pass announces only what moved.
 void resetReport(ReportState& report, ParamState& params);
 
 }  // namespace orlavex

@@ -36,7 +36,7 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
     // that arrives after the load is taken by the next call.
     std::atomic<uint32_t>& resetRequested = instance.params.resetRequested;
     if (resetRequested.load() != 0 && resetRequested.exchange(0) != 0) {
-        resetMeasurement(instance);
+        resetMeasurement(instance, MeasurementReset::KeepSignalContext);
     }
 
     bool blockClosed = false;
@@ -65,6 +65,8 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
     passThrough(inRight, outRight, frames);
 
     publishMeters(instance, blockClosed);
+    announceOnceASecond(instance.report, instance.params, hostLinkOf(instance), frames,
+                        instance.meter.sampleRate);
     releaseMeasurement(instance);
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "../params/control_state.h"
 #include "../params/host_text.h"
+#include "../params/param_properties.h"
 #include "../params/param_text.h"
 #include "../params/param_values.h"
 #include "../params/platform_presets.h"
@@ -75,12 +77,18 @@ VstIntPtr dispatcher(AEffect* effect, std::int32_t opcode, std::int32_t index, V
         case effSetSampleRate:
             if (isAcceptedSampleRate(opt)) setSampleRate(*instance, opt);
             return 0;
+        case effGetChunk:
+            return getStateChunk(instance->params, ptr);
+        case effSetChunk:
+            return setStateChunk(instance->params, hostLinkOf(*instance), ptr, value);
         case effCanBeAutomated:
             return isAutomatable(index) ? 1 : 0;
         case effGetProgramNameIndexed:
             if (!isPlatformIndex(index)) return 0;
             if (text != nullptr) copyHostText(text, platformPresets[index].name, kHostValueSize);
             return 1;
+        case effGetParameterProperties:
+            return fillParamProperties(index, static_cast<VstParameterProperties*>(ptr)) ? 1 : 0;
         case effGetPlugCategory:
             return kPlugCategEffect;
         case effGetEffectName:

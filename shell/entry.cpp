@@ -33,7 +33,7 @@ void fillEffect(PluginInstance& instance) {
     e.numParams = kParamCount;
     e.numInputs = 2;
     e.numOutputs = 2;
-    e.flags = effFlagsCanReplacing;
+    e.flags = effFlagsCanReplacing | effFlagsProgramChunks;
     e.ioRatio = 1.0f;
     e.object = &instance;
     e.user = nullptr;

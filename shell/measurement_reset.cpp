@@ -16,7 +16,7 @@ void applySampleRate(PluginInstance& instance, float rate) {
     instance.meter.sampleRate = rate;
     setMeasurementRate(instance.meter.measurement, rate);
     designTruePeakTaps(instance.meter.truePeak, rate);
-    resetMeasurement(instance);
+    resetMeasurement(instance, MeasurementReset::Everything);
 }
 
 }  // namespace
@@ -57,9 +57,13 @@ void setSampleRate(PluginInstance& instance, float rate) {
     releaseMeasurement(instance);
 }
 
-void resetMeasurement(PluginInstance& instance) {
+void resetMeasurement(PluginInstance& instance, MeasurementReset kind) {
     resetLoudness(instance.meter.measurement);
-    resetTruePeak(instance.meter.truePeak);
+    if (kind == MeasurementReset::KeepSignalContext) {
+        restartTruePeak(instance.meter.truePeak);
+    } else {
+        resetTruePeak(instance.meter.truePeak);
+    }
     resetReport(instance.report, instance.params);
 }
 

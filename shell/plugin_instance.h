@@ -98,9 +98,18 @@ void releaseMeasurement(PluginInstance& instance);
 // [audio, holding the measurement] Carries out a rate change left pending.
 void applyPendingRate(PluginInstance& instance);
 
+// How much of the past a measurement reset forgets.
+enum class MeasurementReset {
+    // A Reset press: the programme goes on, so the true peak keeps the last
+    // samples as the context of its interpolation.
+    KeepSignalContext,
+    // Creation or a new rate: nothing before counts.
+    Everything,
+};
+
 // [holder of the measurement] Clears every measured value and the
-// reporting derived from it.
-void resetMeasurement(PluginInstance& instance);
+// reporting derived from it; what the host was told stays known.
+void resetMeasurement(PluginInstance& instance, MeasurementReset kind);
 
 // [audio] The publishing pass of a callback over the instance's sub-records
 // (report/publish_meters.h).

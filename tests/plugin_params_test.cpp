@@ -297,6 +297,33 @@ TEST(Params, TriggerPressesActOnceAndFallBack) {
     }
 }
 
+// A slider dragged across 0.5 is one press however many values it sends on
+// the way; going back below 0.5 and up again is a second press, and so is the
+// same value sent again (a button that sends only presses).
+TEST(Params, ADragAcrossTheMiddlePressesOnce) {
+    const struct {
+        std::vector<float> values;
+        std::int32_t steps;
+    } cases[] = {
+        {{0.1f, 0.3f, 0.55f, 0.7f, 0.9f, 1.0f}, 1},
+        {{0.6f, 0.8f, 0.95f, 0.8f, 0.7f}, 1},
+        {{0.6f, 0.8f, 0.4f, 0.2f, 0.7f, 0.9f}, 2},
+        {{0.6f, 0.3f, 0.6f, 0.3f, 0.6f}, 3},
+        {{1.0f, 1.0f, 1.0f}, 3},
+        {{0.7f, 0.9f, 0.9f}, 2},
+    };
+    for (const auto& c : cases) {
+        for (const std::int32_t trigger : {3, 4}) {
+            Instance host;
+            for (float v : c.values) host.set(trigger, v);
+            const std::int32_t expected = trigger == 4 ? c.steps : 17 - c.steps;
+            EXPECT_EQ(host.dispatch(effGetProgram), expected)
+                << "trigger " << trigger << ", " << c.values.size() << " values";
+            EXPECT_EQ(host.get(trigger), 0.0f);
+        }
+    }
+}
+
 // Presses without a release in between each act: 17 steps come full circle.
 TEST(Params, ConsecutivePressesEachStep) {
     for (const std::int32_t trigger : {3, 4}) {

@@ -49,4 +49,30 @@ TEST(PluginRange, Tech3342CaseOneThroughTheHost) {
     EXPECT_NEAR(host.plain(orlavex::ParamRange), 10.0f, 1.0f);
 }
 
+// Reset while a programme runs: the true peak from then on is that of the
+// signal from then on. A steady 100 Hz sine at -1.5 dBTP reads -1.5 again
+// wherever the reset falls (without the samples before as context a reset
+// at the wrong frame read -0.5, over a -1 ceiling), and silence after a
+// reset reads as silence.
+TEST(PluginTruePeak, AResetKeepsTheSignalBeforeAsContext) {
+    const double rate = 48000.0;
+    const std::vector<float> x = testhost::sine(100.0, std::pow(10.0, -1.5 / 20.0), rate, 1.5);
+    for (std::size_t at : {24000u, 24011u, 24120u, 24237u, 24359u, 24470u}) {
+        Instance host;
+        host.setSampleRate(static_cast<float>(rate));
+        host.feed(std::vector<float>(x.begin(), x.begin() + static_cast<long>(at)),
+                  std::vector<float>(x.begin(), x.begin() + static_cast<long>(at)));
+        const float before = host.plain(orlavex::ParamTruePeak);
+        EXPECT_NEAR(before, -1.5f, 0.05f);
+        host.set(orlavex::ParamReset, 1.0f);
+        host.feed(std::vector<float>(x.begin() + static_cast<long>(at), x.end()),
+                  std::vector<float>(x.begin() + static_cast<long>(at), x.end()));
+        EXPECT_NEAR(host.plain(orlavex::ParamTruePeak), before, 0.01f) << "reset at " << at;
+        host.set(orlavex::ParamReset, 1.0f);
+        const std::vector<float> quiet(4800, 0.0f);
+        host.feed(quiet, quiet);
+        EXPECT_EQ(host.display(orlavex::ParamTruePeak), "-inf dBTP") << "reset at " << at;
+    }
+}
+
 }  // namespace

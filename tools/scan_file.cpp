@@ -133,7 +133,11 @@ float controlValue(HostedMeter& meter, std::int32_t index) {
     const std::string text = meter.display(index);
     char* end = nullptr;
     const float value = std::strtof(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(value)) return meter.plain(index);
+    // The number may be followed by its unit ("-14.0 LUFS").
+    if (text.empty() || end == text.c_str() || (*end != '\0' && *end != ' ') ||
+        !std::isfinite(value)) {
+        return meter.plain(index);
+    }
     return value;
 }
 
