@@ -314,12 +314,22 @@ TEST(Params, ADragAcrossTheMiddlePressesOnce) {
     };
     for (const auto& c : cases) {
         for (const std::int32_t trigger : {3, 4}) {
-            Instance host;
-            for (float v : c.values) host.set(trigger, v);
-            const std::int32_t expected = trigger == 4 ? c.steps : 17 - c.steps;
-            EXPECT_EQ(host.dispatch(effGetProgram), expected)
-                << "trigger " << trigger << ", " << c.values.size() << " values";
-            EXPECT_EQ(host.get(trigger), 0.0f);
+            // Audacity 3.2 sets every announced value again at once, from
+            // inside audioMasterAutomate: the trigger's fall-back to 0 too.
+            for (const bool echoes : {false, true}) {
+                Instance host;
+                if (echoes) {
+                    host.onCall = [](Instance& h, const HostCall& call) {
+                        if (call.opcode == audioMasterAutomate) h.set(call.index, call.opt);
+                    };
+                }
+                for (float v : c.values) host.set(trigger, v);
+                const std::int32_t expected = trigger == 4 ? c.steps : 17 - c.steps;
+                EXPECT_EQ(host.dispatch(effGetProgram), expected)
+                    << "trigger " << trigger << ", " << c.values.size() << " values"
+                    << (echoes ? ", echoing host" : "");
+                EXPECT_EQ(host.get(trigger), 0.0f);
+            }
         }
     }
 }
