@@ -309,8 +309,10 @@ TEST(Params, ADragAcrossTheMiddlePressesOnce) {
         {{0.6f, 0.8f, 0.95f, 0.8f, 0.7f}, 1},
         {{0.6f, 0.8f, 0.4f, 0.2f, 0.7f, 0.9f}, 2},
         {{0.6f, 0.3f, 0.6f, 0.3f, 0.6f}, 3},
+        // Audacity sends the last value of a drag twice.
+        {{0.4f, 0.52f, 0.8f, 0.97f, 0.97f}, 1},
+        // Ardour's switch sends only 1, each time after the plug-in told it 0.
         {{1.0f, 1.0f, 1.0f}, 3},
-        {{0.7f, 0.9f, 0.9f}, 2},
     };
     for (const auto& c : cases) {
         for (const std::int32_t trigger : {3, 4}) {
