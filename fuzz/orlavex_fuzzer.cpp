@@ -85,6 +85,12 @@ using testhost::textBound;
 // The buffer after the call: untouched, or a terminated text within the
 // bound with nothing written after the terminator.
 void checkText(const std::vector<unsigned char>& buffer, std::int32_t opcode) {
+    if (const std::size_t record = testhost::recordBound(opcode); record != 0) {
+        for (std::size_t i = record; i < buffer.size(); ++i) {
+            if (buffer[i] != kCanary) fail("write past the record", opcode, static_cast<long>(i));
+        }
+        return;
+    }
     const std::size_t bound = textBound(opcode);
     std::size_t end = 0;
     while (end < buffer.size() && buffer[end] != 0) ++end;
@@ -184,7 +190,11 @@ void dispatch(FuzzedDataProvider& in) {
     // beyond it) or longer (the canary does), or none.
     std::vector<unsigned char> buffer;
     const int size = in.ConsumeIntegralInRange<int>(0, 2);
-    if (size == 1) buffer.assign(textBound(opcode) != 0 ? textBound(opcode) : 32, kCanary);
+    if (size == 1) {
+        const std::size_t exact =
+            testhost::recordBound(opcode) != 0 ? testhost::recordBound(opcode) : textBound(opcode);
+        buffer.assign(exact != 0 ? exact : 32, kCanary);
+    }
     if (size == 2) buffer.assign(256, kCanary);
     void* ptr = buffer.empty() ? nullptr : buffer.data();
 

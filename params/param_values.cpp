@@ -178,6 +178,8 @@ void setParamValue(ParamState& params, HostLink host, int32_t index, float value
                 pressTrigger(params, index);
                 storePlainValue(params, index, 0.0f);
                 announceControls(params, host);
+                // Without a host callback no host view can still hold the press.
+                if (host.hostCallback == nullptr) params.triggerToldReleased[t] = true;
             }
             break;
         }

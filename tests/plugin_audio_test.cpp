@@ -64,13 +64,13 @@ TEST(Audio, ResetHandshake) {
     Instance host;
     const auto tone = testhost::sine(997.0, 0.1, 44100.0, 1.0);
     host.feed(tone, tone);
-    EXPECT_NE(host.display(9), "-inf");
+    EXPECT_NE(host.display(9), "-inf LUFS");
     host.set(5, 1.0f);
-    host.set(5, 1.0f);                   // merges into one reset
-    EXPECT_NE(host.display(9), "-inf");  // carried out by the audio thread
+    host.set(5, 1.0f);                        // merges into one reset
+    EXPECT_NE(host.display(9), "-inf LUFS");  // carried out by the audio thread
     host.emptyCallback();
-    EXPECT_EQ(host.display(9), "-inf");
-    EXPECT_EQ(host.display(12), "-inf");
+    EXPECT_EQ(host.display(9), "-inf LUFS");
+    EXPECT_EQ(host.display(12), "-inf LUFS");
     EXPECT_EQ(host.display(14), "00:00:00");
     EXPECT_EQ(host.get(5), 0.0f);
 }
@@ -83,7 +83,7 @@ TEST(Audio, PauseStopsMeasuringButNotThePassThrough) {
     std::vector<float> orr(l.size());
     host.processReplacing(l.data(), l.data(), ol.data(), orr.data(), static_cast<int>(l.size()));
     EXPECT_EQ(ol, l);
-    EXPECT_EQ(host.display(7), "-inf");
+    EXPECT_EQ(host.display(7), "-inf LUFS");
     EXPECT_EQ(host.display(14), "00:00:00");
     EXPECT_EQ(host.display(18), "Paused");
     // A reset requested while paused is still carried out; the pause stays.
@@ -103,7 +103,7 @@ TEST(Audio, HostilePointersAndCountsDoNotCrash) {
     host.effect()->process(host.effect(), nullptr, nullptr, 64);
     host.effect()->process(host.effect(), half, none, 64);
     host.effect()->processReplacing(host.effect(), half, half, std::numeric_limits<int32_t>::min());
-    EXPECT_EQ(host.display(7), "-inf");
+    EXPECT_EQ(host.display(7), "-inf LUFS");
 }
 
 }  // namespace

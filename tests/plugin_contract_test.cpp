@@ -24,10 +24,13 @@ std::string nameOf(std::int32_t index) {
     return std::string(spec.name) + " " + std::to_string(index - ParamHistoryFirst + 1);
 }
 
-std::string oneDecimal(float plain) {
+// The value text of a plain value with one decimal: the number, then the
+// parameter's unit.
+std::string oneDecimal(std::int32_t index, float plain) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", static_cast<double>(plain));
-    return text;
+    const std::string unit = paramSpec(index).unit;
+    return unit.empty() ? text : std::string(text) + " " + unit;
 }
 
 TEST(Contract, CountsAndPlatformNames) {
@@ -45,23 +48,24 @@ TEST(Contract, CountsAndPlatformNames) {
     }
 }
 
-// Every parameter's name, unit and default, and whether the host may set it.
+// Every parameter's name, label and default, and whether the host may set it.
 TEST(Contract, EveryParameterAsTheHostSeesIt) {
     Instance host;
     for (std::int32_t i = 0; i < kParamCount; ++i) {
         const ParamSpec& spec = paramSpec(i);
         EXPECT_EQ(host.name(i), nameOf(i)) << i;
-        EXPECT_EQ(host.label(i), spec.unit) << i;
+        // The unit is in the value text; the label stays empty.
+        EXPECT_EQ(host.label(i), "") << i;
         ASSERT_LT(spec.min, spec.max) << i;
         EXPECT_EQ(host.get(i), normalizedFromPlain(i, spec.defaultValue)) << i;
-        EXPECT_EQ(spec.role == ParamRole::Control, i < kControlCount) << i;
+        EXPECT_EQ(spec.role == ParamRole::Control, !isOutputIndex(i)) << i;
     }
-    for (std::int32_t i = kControlCount; i < kParamCount; ++i) {
+    for (std::int32_t i = ParamMomentary; i < kOutputEnd; ++i) {
         const float before = host.get(i);
         host.set(i, before < 0.5f ? 0.75f : 0.25f);
         EXPECT_EQ(host.get(i), before) << "output " << i << " took a host value";
     }
-    EXPECT_EQ(host.display(ParamMomentary), "-inf");
+    EXPECT_EQ(host.display(ParamMomentary), "-inf LUFS");
     EXPECT_EQ(plainFromNormalized(ParamMomentary, host.get(ParamMomentary)), kMeterFloor);
     EXPECT_EQ(host.display(ParamHistoryLast), "--");
     EXPECT_EQ(plainFromNormalized(ParamHistoryLast, host.get(ParamHistoryLast)), kHistoryFloor);
@@ -77,13 +81,13 @@ TEST(Contract, ControlMappingsAndSteps) {
         for (const float plain : {spec.min, spec.max, spec.defaultValue, middle}) {
             host.set(index, normalizedFromPlain(index, plain));
             EXPECT_NEAR(plainFromNormalized(index, host.get(index)), plain, 1e-4f) << index;
-            EXPECT_EQ(host.display(index), oneDecimal(plain)) << index << " " << plain;
+            EXPECT_EQ(host.display(index), oneDecimal(index, plain)) << index << " " << plain;
             // A third of a step off still shows the step.
             host.set(index, normalizedFromPlain(index, plain + spec.step / 3.0f));
-            EXPECT_EQ(host.display(index), oneDecimal(plain)) << index << " " << plain;
+            EXPECT_EQ(host.display(index), oneDecimal(index, plain)) << index << " " << plain;
         }
         host.set(index, normalizedFromPlain(index, spec.max + 10.0f));
-        EXPECT_EQ(host.display(index), oneDecimal(spec.max)) << index;
+        EXPECT_EQ(host.display(index), oneDecimal(index, spec.max)) << index;
     }
     host.set(ParamPause, normalizedFromPlain(ParamPause, 1.0f));
     EXPECT_EQ(host.display(ParamPause), "On");
@@ -107,7 +111,7 @@ TEST(Contract, OutputMappingsAndValidityRule) {
     EXPECT_NEAR(plainFromNormalized(ParamTime, host.get(ParamTime)), kValidFromSeconds, 1e-3f);
     const float integrated = plainFromNormalized(ParamIntegrated, host.get(ParamIntegrated));
     EXPECT_NEAR(integrated, -20.0f, 0.05f);
-    EXPECT_EQ(host.display(ParamIntegrated), oneDecimal(integrated));
+    EXPECT_EQ(host.display(ParamIntegrated), oneDecimal(ParamIntegrated, integrated));
     const float target = paramSpec(ParamTarget).defaultValue;
     EXPECT_NEAR(plainFromNormalized(ParamGainToTarget, host.get(ParamGainToTarget)),
                 target - integrated, 0.01f);

@@ -14,10 +14,11 @@ TEST(Creation, DescriptorValues) {
     const AEffect* e = host.effect();
     EXPECT_EQ(e->magic, 0x56737450);
     EXPECT_EQ(e->numPrograms, 17);
-    EXPECT_EQ(e->numParams, 81);
+    EXPECT_EQ(e->numParams, orlavex::kParamCount);
     EXPECT_EQ(e->numInputs, 2);
     EXPECT_EQ(e->numOutputs, 2);
-    EXPECT_EQ(e->flags, 16);
+    // processReplacing, and the state as one chunk.
+    EXPECT_EQ(e->flags, effFlagsCanReplacing | effFlagsProgramChunks);
     EXPECT_EQ(e->ioRatio, 1.0f);
     EXPECT_EQ(e->version, 1004);
     EXPECT_EQ(e->uniqueID, 0x5A6F7276);
@@ -36,7 +37,7 @@ TEST(Creation, InitialValues) {
     EXPECT_FLOAT_EQ(host.get(2), 5.0f / 6.0f);
     EXPECT_EQ(host.display(18), "Measuring...");
     EXPECT_EQ(host.display(19), "True peak --");
-    EXPECT_EQ(host.display(1), "-14.0");
+    EXPECT_EQ(host.display(1), "-14.0 LUFS");
     EXPECT_TRUE(host.calls().empty());  // creation makes no call to the host
 }
 
@@ -44,8 +45,8 @@ TEST(Creation, InstancesShareOnlyTheTable) {
     auto a = std::make_unique<Instance>();
     Instance b;
     a->set(1, 1.0f);
-    EXPECT_EQ(b.display(1), "-14.0");
-    EXPECT_EQ(a->display(1), "-5.0");
+    EXPECT_EQ(b.display(1), "-14.0 LUFS");
+    EXPECT_EQ(a->display(1), "-5.0 LUFS");
     a.reset();
     const auto tone = testhost::sine(997.0, 0.1, 44100.0, 1.0);
     b.feed(tone, tone);
@@ -58,7 +59,7 @@ TEST(Creation, NullHostCallbackIsAccepted) {
     EXPECT_EQ(host.display(0), "Deezer");
     const auto tone = testhost::sine(997.0, 0.1, 44100.0, 1.0);
     host.feed(tone, tone);
-    EXPECT_NE(host.display(7), "-inf");
+    EXPECT_NE(host.display(7), "-inf LUFS");
     EXPECT_TRUE(host.calls().empty());
 }
 

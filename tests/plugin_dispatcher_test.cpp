@@ -49,11 +49,11 @@ const OpcodeCase kOpcodeCases[] = {
     {effGetParamName, orlavex::kParamCount, 0, true, 0, nullptr},
     {effGetParamName, -1, 0, true, 0, nullptr},
     {effGetParamName, 0, 0, false, 0, nullptr},
-    {effGetParamLabel, 15, 0, true, 0, "dB"},
+    {effGetParamLabel, 15, 0, true, 0, ""},  // the unit is in the value text
     {effGetParamLabel, 6, 0, true, 0, ""},
     {effGetParamLabel, orlavex::kParamCount, 0, true, 0, nullptr},
     {effGetParamLabel, -1, 0, true, 0, nullptr},
-    {effGetParamDisplay, 1, 0, true, 0, "-14.0"},
+    {effGetParamDisplay, 1, 0, true, 0, "-14.0 LUFS"},
     {effGetParamDisplay, orlavex::kParamCount, 0, true, 0, nullptr},
     {effGetParamDisplay, -1, 0, true, 0, nullptr},
     {effGetParamDisplay, 7, 0, false, 0, nullptr},
@@ -106,8 +106,8 @@ TEST(Dispatcher, ProgramFiveSelectsAmazonMusicAndAnnouncesTheControls) {
     char name[32];
     host.dispatch(effGetProgramName, 0, 0, name);
     EXPECT_STREQ(name, "Amazon Music");
-    EXPECT_EQ(host.display(1), "-14.0");
-    EXPECT_EQ(host.display(2), "-2.0");
+    EXPECT_EQ(host.display(1), "-14.0 LUFS");
+    EXPECT_EQ(host.display(2), "-2.0 dBTP");
 
     const std::vector<testhost::HostCall> calls = host.calls();
     ASSERT_EQ(calls.size(), 8u);
@@ -150,7 +150,7 @@ TEST(Dispatcher, MainsChangedKeepsTheMeasurement) {
     host.dispatch(effMainsChanged, 0, 1);
     host.emptyCallback();
     EXPECT_EQ(host.get(7), momentary);
-    EXPECT_NE(host.display(7), "-inf");
+    EXPECT_NE(host.display(7), "-inf LUFS");
 }
 
 // Seconds measured, from the Time output.
@@ -180,7 +180,7 @@ TEST(Dispatcher, AcceptedSampleRatesResetAndSetTheBlockLength) {
         host.feed(tone, tone);
         ASSERT_EQ(seconds(host), 1.0f);
         host.setSampleRate(c.rate);
-        EXPECT_EQ(host.display(7), "-inf") << c.rate;
+        EXPECT_EQ(host.display(7), "-inf LUFS") << c.rate;
         EXPECT_EQ(seconds(host), 0.0f) << c.rate;
         expectBlockLength(host, c.blockFrames, "after an accepted rate");
     }
@@ -191,13 +191,13 @@ TEST(Dispatcher, TheSameRateTwiceResetsTwice) {
     host.setSampleRate(48000.0f);
     const auto tone = testhost::sine(997.0, 0.1, 48000.0, 1.5);
     host.feed(tone, tone);
-    ASSERT_NE(host.display(7), "-inf");
+    ASSERT_NE(host.display(7), "-inf LUFS");
     host.setSampleRate(48000.0f);
-    EXPECT_EQ(host.display(7), "-inf");
+    EXPECT_EQ(host.display(7), "-inf LUFS");
     host.feed(tone, tone);
-    ASSERT_NE(host.display(7), "-inf");
+    ASSERT_NE(host.display(7), "-inf LUFS");
     host.setSampleRate(48000.0f);
-    EXPECT_EQ(host.display(7), "-inf");
+    EXPECT_EQ(host.display(7), "-inf LUFS");
     EXPECT_EQ(seconds(host), 0.0f);
 }
 

@@ -31,6 +31,12 @@ TEST(HostileHost, NoOpcodeWritesPastItsTextOrIntoForeignBuffers) {
             for (VstIntPtr value : kValues) {
                 std::vector<unsigned char> buffer(256, kCanary);
                 host.dispatch(opcode, index, value, buffer.data(), 0.0f);
+                if (const std::size_t record = testhost::recordBound(opcode); record != 0) {
+                    for (std::size_t i = record; i < buffer.size(); ++i) {
+                        ASSERT_EQ(buffer[i], kCanary) << opcode << " " << index << " at " << i;
+                    }
+                    continue;
+                }
                 std::size_t end = 0;
                 while (end < buffer.size() && buffer[end] != 0) ++end;
                 if (end == buffer.size()) {

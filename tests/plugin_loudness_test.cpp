@@ -22,7 +22,7 @@ TEST(PluginLoudness, SineThroughTheHost) {
         EXPECT_NEAR(plainLoudness(host, 7), -20.0f, 0.01f) << rate;
         EXPECT_NEAR(plainLoudness(host, 8), -20.0f, 0.01f) << rate;
         EXPECT_NEAR(plainLoudness(host, 9), -20.0f, 0.01f) << rate;
-        EXPECT_EQ(host.display(9), "-20.0");
+        EXPECT_EQ(host.display(9), "-20.0 LUFS");
     }
 }
 
@@ -51,14 +51,14 @@ TEST(PluginLoudness, RejectedSampleRatesChangeNothing) {
         const auto tone = testhost::sine(997.0, 0.1, 44100.0, 1.0);
         host.feed(tone, tone);
         host.setSampleRate(rate);
-        EXPECT_NE(host.display(7), "-inf") << rate;  // not reset
+        EXPECT_NE(host.display(7), "-inf LUFS") << rate;  // not reset
     }
     Instance host;
     const auto tone = testhost::sine(997.0, 0.1, 44100.0, 1.0);
     host.feed(tone, tone);
     host.setSampleRate(44100.0f);  // an accepted rate always resets, even unchanged
     host.emptyCallback();
-    EXPECT_EQ(host.display(7), "-inf");
+    EXPECT_EQ(host.display(7), "-inf LUFS");
 }
 
 }  // namespace

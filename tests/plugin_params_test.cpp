@@ -67,8 +67,8 @@ TEST(Params, DefaultsAndTableFacts) {
     EXPECT_EQ(host.get(1), 0.64f);
     EXPECT_EQ(host.get(2), 5.0f / 6.0f);
     EXPECT_EQ(host.display(0), "Spotify");
-    EXPECT_EQ(host.display(1), "-14.0");
-    EXPECT_EQ(host.display(2), "-1.0");
+    EXPECT_EQ(host.display(1), "-14.0 LUFS");
+    EXPECT_EQ(host.display(2), "-1.0 dBTP");
     for (std::int32_t i = 3; i <= 6; ++i) {
         EXPECT_EQ(host.get(i), 0.0f) << i;
         EXPECT_EQ(host.display(i), "Off") << i;
@@ -77,15 +77,13 @@ TEST(Params, DefaultsAndTableFacts) {
         EXPECT_EQ(host.name(20 + n), "History " + std::to_string(n));
     }
     // Unitless parameters hand over the empty label, written as its NUL.
-    for (std::int32_t i : {0, 3, 4, 5, 6, 14, 17, 18, 19}) {
+    // Units are in the value texts, so every label is the empty text.
+    for (std::int32_t i : {0, 1, 2, 3, 4, 5, 6, 9, 11, 14, 15, 17, 18, 19, 80, 81}) {
         char label[24];
         std::memset(label, 'x', sizeof label);
         host.dispatch(effGetParamLabel, i, 0, label);
         EXPECT_EQ(label[0], '\0') << "parameter " << i;
     }
-    EXPECT_EQ(host.label(1), "LUFS");
-    EXPECT_EQ(host.label(2), "dBTP");
-    EXPECT_EQ(host.label(80), "LU");
     // Parameter 0 lists the 17 platforms; its last item is Custom.
     host.set(0, 1.0f);
     EXPECT_EQ(host.display(0), "Custom");
@@ -106,19 +104,19 @@ struct MappingCase {
 TEST(Params, HostValuesMapToPlainAndNormalized) {
     const MappingCase cases[] = {
         // Target snaps to its 0.5 grid; the host keeps its own value.
-        {0, 1, 0.51f, 0.51f, "-17.0", false},  // -17.25 snapped
-        {0, 1, 0.49f, 0.49f, "-17.5", false},  // -17.75 snapped, exact half up
-        {0, 1, 0.0f, 0.0f, "-30.0", false},
-        {0, 1, 1.0f, 1.0f, "-5.0", false},
-        {0, 1, 1.7f, 1.0f, "-5.0", false},
-        {0, 1, -0.5f, 0.0f, "-30.0", false},
-        {0, 1, kInf, 1.0f, "-5.0", false},
-        {0, 1, -kInf, 0.0f, "-30.0", false},
-        {0, 1, kNaN, 16.0f / 25.0f, "-14.0", false},  // NaN: kept
-        {0, 2, 1.7f, 1.0f, "0.0", false},
-        {0, 2, -0.5f, 0.0f, "-6.0", false},
-        {0, 2, 0.25f, 0.25f, "-4.5", false},
-        {0, 2, kNaN, 5.0f / 6.0f, "-1.0", false},
+        {0, 1, 0.51f, 0.51f, "-17.0 LUFS", false},  // -17.25 snapped
+        {0, 1, 0.49f, 0.49f, "-17.5 LUFS", false},  // -17.75 snapped, exact half up
+        {0, 1, 0.0f, 0.0f, "-30.0 LUFS", false},
+        {0, 1, 1.0f, 1.0f, "-5.0 LUFS", false},
+        {0, 1, 1.7f, 1.0f, "-5.0 LUFS", false},
+        {0, 1, -0.5f, 0.0f, "-30.0 LUFS", false},
+        {0, 1, kInf, 1.0f, "-5.0 LUFS", false},
+        {0, 1, -kInf, 0.0f, "-30.0 LUFS", false},
+        {0, 1, kNaN, 16.0f / 25.0f, "-14.0 LUFS", false},  // NaN: kept
+        {0, 2, 1.7f, 1.0f, "0.0 dBTP", false},
+        {0, 2, -0.5f, 0.0f, "-6.0 dBTP", false},
+        {0, 2, 0.25f, 0.25f, "-4.5 dBTP", false},
+        {0, 2, kNaN, 5.0f / 6.0f, "-1.0 dBTP", false},
         // Toggle: plain 0/1 from 0.5 up, normalized is the clamped host value.
         {0, 6, 0.3f, 0.3f, "Off", false},
         {0, 6, 0.5f, 0.5f, "On", false},
@@ -162,8 +160,8 @@ TEST(Params, NewPlatformAnnouncesTheSevenControlsThenUpdatesDisplay) {
     host.clearCalls();
     host.set(0, 0.5f);
     EXPECT_EQ(host.dispatch(effGetProgram), 8);
-    EXPECT_EQ(host.display(1), "-15.0");
-    EXPECT_EQ(host.display(2), "-1.0");
+    EXPECT_EQ(host.display(1), "-15.0 LUFS");
+    EXPECT_EQ(host.display(2), "-1.0 dBTP");
     const std::vector<HostCall> calls = host.calls();
     const float expectedOpt[7] = {0.5f, 15.0f / 25.0f, 5.0f / 6.0f, 0.0f, 0.0f, 0.0f, 0.7f};
     ASSERT_EQ(calls.size(), 8u);
@@ -268,15 +266,15 @@ struct PressCase {
 
 TEST(Params, TriggerPressesActOnceAndFallBack) {
     const PressCase cases[] = {
-        {0, 4, 1.0f, 1, "-11.0", "-1.0"},   // Spotify -> Spotify Loud
-        {16, 4, 1.0f, 0, "-14.0", "-1.0"},  // Custom -> Spotify, preset re-applied
-        {0, 3, 1.0f, 16, "-20.0", "-4.5"},  // Spotify -> Custom keeps user values
-        {5, 3, 1.0f, 4, "-14.0", "-1.0"},   // Amazon Music -> YouTube
-        {15, 4, 1.0f, 16, "-20.0", "-4.5"},
-        {0, 4, 0.5f, 1, "-11.0", "-1.0"},  // 0.5 is a press
-        {0, 4, 7.0f, 1, "-11.0", "-1.0"},  // above 1 too
-        {0, 4, kInf, 1, "-11.0", "-1.0"},
-        {3, 5, 1.0f, 3, "-20.0", "-4.5"},  // Reset leaves the platform alone
+        {0, 4, 1.0f, 1, "-11.0 LUFS", "-1.0 dBTP"},   // Spotify -> Spotify Loud
+        {16, 4, 1.0f, 0, "-14.0 LUFS", "-1.0 dBTP"},  // Custom -> Spotify, preset re-applied
+        {0, 3, 1.0f, 16, "-20.0 LUFS", "-4.5 dBTP"},  // Spotify -> Custom keeps user values
+        {5, 3, 1.0f, 4, "-14.0 LUFS", "-1.0 dBTP"},   // Amazon Music -> YouTube
+        {15, 4, 1.0f, 16, "-20.0 LUFS", "-4.5 dBTP"},
+        {0, 4, 0.5f, 1, "-11.0 LUFS", "-1.0 dBTP"},  // 0.5 is a press
+        {0, 4, 7.0f, 1, "-11.0 LUFS", "-1.0 dBTP"},  // above 1 too
+        {0, 4, kInf, 1, "-11.0 LUFS", "-1.0 dBTP"},
+        {3, 5, 1.0f, 3, "-20.0 LUFS", "-4.5 dBTP"},  // Reset leaves the platform alone
     };
     for (const PressCase& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -422,8 +420,8 @@ TEST(Params, SetParameterInsideAutomateIsStoredWithoutNesting) {
     EXPECT_EQ(host.get(0), 1.0f / 16.0f);
     EXPECT_EQ(host.display(0), "Spotify Loud");
     EXPECT_EQ(host.get(1), 0.2f);
-    EXPECT_EQ(host.display(1), "-25.0");
-    EXPECT_EQ(host.display(2), "-1.0");
+    EXPECT_EQ(host.display(1), "-25.0 LUFS");
+    EXPECT_EQ(host.display(2), "-1.0 dBTP");
     EXPECT_EQ(host.get(4), 0.0f);
 }
 
@@ -440,7 +438,7 @@ TEST(Params, ProgramChangeInsideAutomateDoesNotNest) {
     };
     host.set(0, 0.5f);
     EXPECT_EQ(host.dispatch(effGetProgram), 3);
-    EXPECT_EQ(host.display(1), "-16.0");
+    EXPECT_EQ(host.display(1), "-16.0 LUFS");
     const std::vector<HostCall> calls = host.calls();
     ASSERT_EQ(calls.size(), 8u);
     EXPECT_EQ(calls[1].opt, 14.0f / 25.0f);  // read after the inner change
@@ -451,7 +449,7 @@ TEST(Params, NullHostCallbackStillAppliesEveryControl) {
     Instance host(false);
     host.set(0, 0.5f);
     EXPECT_EQ(host.dispatch(effGetProgram), 8);
-    EXPECT_EQ(host.display(1), "-15.0");
+    EXPECT_EQ(host.display(1), "-15.0 LUFS");
     host.set(4, 1.0f);
     EXPECT_EQ(host.display(0), "SoundCloud");
     EXPECT_EQ(host.get(4), 0.0f);
@@ -460,19 +458,19 @@ TEST(Params, NullHostCallbackStillAppliesEveryControl) {
     EXPECT_EQ(host.display(0), "Tidal Audiophile");
     host.dispatch(effSetProgram, 0, 5);
     EXPECT_EQ(host.display(0), "Amazon Music");
-    EXPECT_EQ(host.display(2), "-2.0");
+    EXPECT_EQ(host.display(2), "-2.0 dBTP");
     host.set(1, 0.0f);
     host.set(2, 1.0f);
-    EXPECT_EQ(host.display(1), "-30.0");
-    EXPECT_EQ(host.display(2), "0.0");
+    EXPECT_EQ(host.display(1), "-30.0 LUFS");
+    EXPECT_EQ(host.display(2), "0.0 dBTP");
 
     const auto tone = testhost::sine(997.0, 0.1, 44100.0, 1.0);
     host.feed(tone, tone);
-    EXPECT_NE(host.display(9), "-inf");
+    EXPECT_NE(host.display(9), "-inf LUFS");
     host.set(5, 1.0f);
     EXPECT_EQ(host.get(5), 0.0f);
     host.emptyCallback();
-    EXPECT_EQ(host.display(9), "-inf");
+    EXPECT_EQ(host.display(9), "-inf LUFS");
 
     host.set(6, 1.0f);
     EXPECT_EQ(host.display(6), "On");

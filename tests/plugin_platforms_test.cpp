@@ -20,24 +20,24 @@ struct Preset {
 };
 
 constexpr Preset kPresets[orlavex::kPlatformCount] = {
-    {"Spotify", -14.0f, -1.0f, "-14.0", "-1.0"},
-    {"Spotify Loud", -11.0f, -1.0f, "-11.0", "-1.0"},
-    {"Spotify Quiet", -19.0f, -1.0f, "-19.0", "-1.0"},
-    {"Apple Music", -16.0f, -1.0f, "-16.0", "-1.0"},
-    {"YouTube / YT Music", -14.0f, -1.0f, "-14.0", "-1.0"},
-    {"Amazon Music", -14.0f, -2.0f, "-14.0", "-2.0"},
-    {"Tidal", -14.0f, -1.0f, "-14.0", "-1.0"},
-    {"Tidal Audiophile", -18.0f, -1.0f, "-18.0", "-1.0"},
-    {"Deezer", -15.0f, -1.0f, "-15.0", "-1.0"},
-    {"SoundCloud", -14.0f, -1.0f, "-14.0", "-1.0"},
-    {"TikTok / IG Reels", -10.5f, -1.0f, "-10.5", "-1.0"},
-    {"Apple Podcasts", -16.0f, -1.0f, "-16.0", "-1.0"},
-    {"Spotify Podcasts", -14.0f, -1.0f, "-14.0", "-1.0"},
-    {"Broadcast EBU R128", -23.0f, -1.0f, "-23.0", "-1.0"},
-    {"US TV ATSC A/85", -24.0f, -2.0f, "-24.0", "-2.0"},
-    {"CD / Club Master", -9.0f, -0.3f, "-9.0", "-0.3"},
+    {"Spotify", -14.0f, -1.0f, "-14.0 LUFS", "-1.0 dBTP"},
+    {"Spotify Loud", -11.0f, -1.0f, "-11.0 LUFS", "-1.0 dBTP"},
+    {"Spotify Quiet", -19.0f, -1.0f, "-19.0 LUFS", "-1.0 dBTP"},
+    {"Apple Music", -16.0f, -1.0f, "-16.0 LUFS", "-1.0 dBTP"},
+    {"YouTube / YT Music", -14.0f, -1.0f, "-14.0 LUFS", "-1.0 dBTP"},
+    {"Amazon Music", -14.0f, -2.0f, "-14.0 LUFS", "-2.0 dBTP"},
+    {"Tidal", -14.0f, -1.0f, "-14.0 LUFS", "-1.0 dBTP"},
+    {"Tidal Audiophile", -18.0f, -1.0f, "-18.0 LUFS", "-1.0 dBTP"},
+    {"Deezer", -15.0f, -1.0f, "-15.0 LUFS", "-1.0 dBTP"},
+    {"SoundCloud", -14.0f, -1.0f, "-14.0 LUFS", "-1.0 dBTP"},
+    {"TikTok / IG Reels", -10.5f, -1.0f, "-10.5 LUFS", "-1.0 dBTP"},
+    {"Apple Podcasts", -16.0f, -1.0f, "-16.0 LUFS", "-1.0 dBTP"},
+    {"Spotify Podcasts", -14.0f, -1.0f, "-14.0 LUFS", "-1.0 dBTP"},
+    {"Broadcast EBU R128", -23.0f, -1.0f, "-23.0 LUFS", "-1.0 dBTP"},
+    {"US TV ATSC A/85", -24.0f, -2.0f, "-24.0 LUFS", "-2.0 dBTP"},
+    {"CD / Club Master", -9.0f, -0.3f, "-9.0 LUFS", "-0.3 dBTP"},
     // Custom applies nothing: the user's Target -20 and TP Ceiling -4.5 stay.
-    {"Custom", -20.0f, -4.5f, "-20.0", "-4.5"},
+    {"Custom", -20.0f, -4.5f, "-20.0 LUFS", "-4.5 dBTP"},
 };
 
 // Each platform, chosen as a program and as an item of parameter 0, gives the
@@ -97,23 +97,23 @@ TEST(Platforms, SelectingAgainAndCustom) {
     EXPECT_EQ(host.get(1), 0.64f);
     EXPECT_EQ(host.get(2), (-2.0f + 6.0f) / 6.0f);
     EXPECT_EQ(host.display(0), "Amazon Music");
-    EXPECT_EQ(host.display(1), "-14.0");
-    EXPECT_EQ(host.display(2), "-2.0");
+    EXPECT_EQ(host.display(1), "-14.0 LUFS");
+    EXPECT_EQ(host.display(2), "-2.0 dBTP");
 
     host.set(1, 0.4f);
     host.set(2, 0.25f);
     host.clearCalls();
     host.set(0, 0.33f);  // still item 5
     EXPECT_EQ(host.get(0), 0.33f);
-    EXPECT_EQ(host.display(1), "-20.0");
-    EXPECT_EQ(host.display(2), "-4.5");
+    EXPECT_EQ(host.display(1), "-20.0 LUFS");
+    EXPECT_EQ(host.display(2), "-4.5 dBTP");
     EXPECT_TRUE(host.calls().empty());
 
     host.dispatch(effSetProgram, 0, 5);
     EXPECT_EQ(host.get(0), 0.3125f);
     EXPECT_EQ(host.get(1), 0.64f);
-    EXPECT_EQ(host.display(1), "-14.0");
-    EXPECT_EQ(host.display(2), "-2.0");
+    EXPECT_EQ(host.display(1), "-14.0 LUFS");
+    EXPECT_EQ(host.display(2), "-2.0 dBTP");
     EXPECT_EQ(host.automatedIndices(), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6}));
 
     host.set(1, 0.4f);
@@ -121,8 +121,8 @@ TEST(Platforms, SelectingAgainAndCustom) {
     EXPECT_EQ(host.display(0), "Custom");
     EXPECT_EQ(host.get(0), 1.0f);
     EXPECT_EQ(host.get(1), 0.4f);
-    EXPECT_EQ(host.display(1), "-20.0");
-    EXPECT_EQ(host.display(2), "-2.0");
+    EXPECT_EQ(host.display(1), "-20.0 LUFS");
+    EXPECT_EQ(host.display(2), "-2.0 dBTP");
 }
 
 }  // namespace

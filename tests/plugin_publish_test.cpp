@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "vst_host.h"
@@ -70,7 +71,31 @@ TEST(Publish, APassWithoutBlockOrChangeDoesNothing) {
     EXPECT_EQ(host.display(18), status);
 }
 
-TEST(Publish, TheFirstPassAfterAResetAnnouncesEveryOutput) {
+// What the host was last told of each parameter, from the calls it received.
+std::map<std::int32_t, float> toldBy(const std::vector<testhost::HostCall>& calls,
+                                     std::map<std::int32_t, float> told = {}) {
+    for (const testhost::HostCall& c : calls) {
+        if (c.opcode == audioMasterAutomate) told[c.index] = c.opt;
+    }
+    return told;
+}
+
+// The outputs of `order` whose value differs from what the host was told.
+std::vector<std::int32_t> notHeld(Instance& host, const std::vector<std::int32_t>& order,
+                                  const std::map<std::int32_t, float>& told) {
+    std::vector<std::int32_t> out;
+    for (std::int32_t i : order) {
+        auto it = told.find(i);
+        if (it == told.end() || it->second != host.get(i)) out.push_back(i);
+    }
+    return out;
+}
+
+// After creation the first pass announces every output. After a reset it
+// announces, in pass order, the outputs whose value the host does not hold
+// (the readings at their floors, both status lines turned back), and none
+// that it was already told.
+TEST(Publish, TheFirstPassAfterAResetAnnouncesWhatTheHostDoesNotHold) {
     struct ResetCase {
         const char* what;
         bool afterSignal;  // measured first, so the status lines had moved
@@ -85,11 +110,23 @@ TEST(Publish, TheFirstPassAfterAResetAnnouncesEveryOutput) {
     for (const ResetCase& c : cases) {
         Instance host;
         if (c.afterSignal) feedTone(host, -20.0, 40 * kBlock44k);
+        const std::map<std::int32_t, float> told = toldBy(host.calls());
         c.reset(host);
         host.clearCalls();
         host.emptyCallback();
-        // A reset that turned both lines back announces them too.
-        EXPECT_EQ(host.automatedIndices(), outputOrder(c.afterSignal, c.afterSignal)) << c.what;
+        if (c.afterSignal) {
+            const std::vector<std::int32_t> expected = notHeld(host, outputOrder(true, true), told);
+            EXPECT_EQ(host.automatedIndices(), expected) << c.what;
+            // The readings fell to their floors and both lines turned back;
+            // TP Over stayed at 0.
+            for (std::int32_t moved : {7, 9, 18, 19}) {
+                EXPECT_NE(std::find(expected.begin(), expected.end(), moved), expected.end())
+                    << c.what << " " << moved;
+            }
+            EXPECT_EQ(std::find(expected.begin(), expected.end(), 17), expected.end()) << c.what;
+        } else {
+            EXPECT_EQ(host.automatedIndices(), outputOrder(false, false)) << c.what;
+        }
         for (const testhost::HostCall& call : host.calls()) {
             EXPECT_EQ(call.opt, host.get(call.index)) << c.what << " " << call.index;
         }
@@ -101,15 +138,19 @@ TEST(Publish, TheFirstPassAfterAResetAnnouncesEveryOutput) {
     }
 }
 
-// A reset while paused changes the status line, which is then announced too.
+// A reset while paused changes the status line, which is then announced;
+// every other output is still at the value the host was told.
 TEST(Publish, AResetWhilePausedAlsoAnnouncesTheStatus) {
     Instance host;
     host.set(6, 1.0f);
     host.emptyCallback();
+    const std::map<std::int32_t, float> told = toldBy(host.calls());
     host.set(5, 1.0f);
     host.clearCalls();
     host.emptyCallback();
-    EXPECT_EQ(host.automatedIndices(), outputOrder(true));
+    EXPECT_EQ(host.automatedIndices(), std::vector<std::int32_t>{18});
+    EXPECT_EQ(notHeld(host, outputOrder(true), toldBy(host.calls(), told)),
+              std::vector<std::int32_t>{});
     EXPECT_EQ(host.display(18), "Paused");
 }
 

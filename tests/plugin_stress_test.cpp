@@ -145,8 +145,8 @@ TEST(Stress, ControlThreadHammersWhileAudioRuns) {
     const auto tone = testhost::sine(997.0, 0.1, kRate, 10.0);
     host.feed(tone, tone, 512);
     EXPECT_NEAR(host.plain(orlavex::ParamIntegrated), -20.0f, 0.01f);
-    EXPECT_EQ(host.display(9), "-20.0");
-    EXPECT_EQ(host.display(7), "-20.0");
+    EXPECT_EQ(host.display(9), "-20.0 LUFS");
+    EXPECT_EQ(host.display(7), "-20.0 LUFS");
     EXPECT_EQ(host.display(14), "00:00:10");
 }
 

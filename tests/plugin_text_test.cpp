@@ -119,15 +119,16 @@ struct SignalTextCase {
 TEST(HostText, OutputTextsFromSignals) {
     const double none = std::numeric_limits<double>::quiet_NaN();
     const SignalTextCase cases[] = {
-        {none, 0.0, -14.0f, 7, "-inf"},       {none, 0.0, -14.0f, 20, "--"},
+        {none, 0.0, -14.0f, 7, "-inf LUFS"},  {none, 0.0, -14.0f, 20, "--"},
         {none, 0.0, -14.0f, 80, "--"},        {none, 0.0, -14.0f, 17, "OK"},
         {none, 0.0, -14.0f, 14, "00:00:00"},  {none, 0.0, -14.0f, 15, "+0.0 dB"},
-        {none, 0.0, -14.0f, 10, "0.0"},       {-69.9, 1.0, -14.0f, 7, "-69.9"},
-        {0.1, 1.0, -14.0f, 7, "+0.1"},        {0.02, 1.0, -14.0f, 7, "0.0"},
-        {-0.02, 1.0, -14.0f, 7, "-0.0"},      {3.2, 1.0, -14.0f, 7, "+3.2"},
+        {none, 0.0, -14.0f, 10, "0.0 LU"},    {-69.9, 1.0, -14.0f, 7, "-69.9 LUFS"},
+        {0.1, 1.0, -14.0f, 7, "+0.1 LUFS"},   {0.02, 1.0, -14.0f, 7, "0.0 LUFS"},
+        {-0.02, 1.0, -14.0f, 7, "-0.0 LUFS"}, {3.2, 1.0, -14.0f, 7, "+3.2 LUFS"},
         {-20.0, 3.5, -17.5f, 15, "+2.5 dB"},  {-20.0, 3.5, -21.5f, 15, "-1.5 dB"},
         {-26.1, 1.0, -14.0f, 20, "-12.1 LU"}, {-13.98, 1.0, -14.0f, 20, "+0.0 LU"},
-        {0.0, 1.0, -14.0f, 17, "OVER"},       {-20.0, 1.0, -14.0f, 17, "OK"},
+        {0.0, 1.0, -14.0f, 17, "OVER"},       {none, 0.0, -14.0f, 11, "-inf dBTP"},
+        {-20.0, 1.0, -14.0f, 17, "OK"},
     };
     for (const SignalTextCase& c : cases) {
         Instance host;
@@ -189,10 +190,10 @@ TEST(HostText, ControlTexts) {
         {0, -1.0f, "Spotify"},
         {0, nan, "Spotify"},
         {0, 0.5f, "Deezer"},
-        {1, 0.64f, "-14.0"},
-        {1, 1.0f, "-5.0"},
-        {2, 1.0f, "0.0"},
-        {2, 0.0f, "-6.0"},
+        {1, 0.64f, "-14.0 LUFS"},
+        {1, 1.0f, "-5.0 LUFS"},
+        {2, 1.0f, "0.0 dBTP"},
+        {2, 0.0f, "-6.0 dBTP"},
         {6, 1.0f, "On"},
         {6, 0.5f, "On"},
         {6, 0.3f, "Off"},
@@ -200,6 +201,10 @@ TEST(HostText, ControlTexts) {
         {3, 1.0f, "Off"},
         {4, 1.0f, "Off"},
         {5, 1.0f, "Off"},
+        {81, 0.0f, "Live"},
+        {81, 0.5f, "Once a second"},
+        {81, 1.0f, "Off"},
+        {81, nan, "Live"},
     };
     for (const ControlTextCase& c : cases) {
         Instance host;

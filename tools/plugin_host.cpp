@@ -19,7 +19,10 @@ AEffect* createOrlavex(const PluginLibrary& library) {
 
 }  // namespace
 
-HostedMeter::HostedMeter(const PluginLibrary& library) : effect_(createOrlavex(library)) {}
+HostedMeter::HostedMeter(const PluginLibrary& library) : effect_(createOrlavex(library)) {
+    // The tool reads every value itself: the plug-in need not announce them.
+    setPlain(ParamHostUpdates, static_cast<float>(HostUpdates::Off));
+}
 
 HostedMeter::~HostedMeter() {
     vsthost::closeEffect(effect_);

@@ -165,7 +165,7 @@ TEST(RealTime, FailedAllocationReturnsNullAndLaterCreationWorks) {
     EXPECT_STREQ(name, "History 60");
     Feeder feeder(plugin);
     feeder.run({1.0, 0.1, 512});
-    EXPECT_EQ(plugin.display(7), "-20.0");
+    EXPECT_EQ(plugin.display(7), "-20.0 LUFS");
 }
 
 }  // namespace
