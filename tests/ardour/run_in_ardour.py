@@ -16,7 +16,11 @@ HOME. So the scanner and ardour7-lua each run in a private mount namespace
 into /usr/local/lib/vst: Ardour finds it where `cmake --install --prefix
 /usr/local` puts it, and nothing on the machine changes.
 
-Usage: run_in_ardour.py [--default-search-path] <path of orlavex.so>
+With --host-view PROBE.so it runs host_view_session.lua instead, with the
+probe preloaded into ardour7-lua (dirty_probe.c), and checks what an Ardour
+user meets in the parameter view.
+
+Usage: run_in_ardour.py [--default-search-path | --host-view PROBE.so] <orlavex.so>
 Exit status: 0 passed, 1 failed, 77 skipped (Ardour is not installed, or no
 mount namespace can be made for --default-search-path).
 """
@@ -139,78 +143,79 @@ def in_default_folder(plugin, command):
     return unshare + ["sh", "-c", setup, plugin] + command
 
 
-def main():
-    args = sys.argv[1:]
-    default_path = args[:1] == ["--default-search-path"]
-    if default_path:
-        args = args[1:]
-    if len(args) != 1:
-        print("usage: run_in_ardour.py [--default-search-path] <orlavex.so>", file=sys.stderr)
-        return 1
-    plugin = os.path.abspath(args[0])
-    if not os.path.isfile(plugin):
-        print(f"FAILED: no plug-in at {plugin}")
-        return 1
-    lua = shutil.which(LUA_SESSION)
-    if lua is None or not os.access(SCANNER, os.X_OK):
-        print(f"SKIPPED: Ardour 7 is not installed ({LUA_SESSION} or {SCANNER} missing);"
-              " scripts/install-deps ardour could not install it")
-        return SKIP
+class Staged:
+    """A temporary HOME with Ardour's scanner cache of the plug-in and the
+    environment for ardour7-lua; `wrap` runs a command where Ardour finds the
+    plug-in."""
 
-    with tempfile.TemporaryDirectory(prefix="orlavex-ardour-") as tmp:
+    def __init__(self, tmp, plugin, default_path):
+        self.tmp = tmp
         home = os.path.join(tmp, "home")
         vst_dir = os.path.join(tmp, "vst")
         os.makedirs(home)
         os.makedirs(vst_dir)
-        copy = os.path.join(vst_dir, "orlavex.so")
-        shutil.copyfile(plugin, copy)
-        os.utime(copy, (PLUGIN_STAMP, PLUGIN_STAMP))
-
+        self.copy = os.path.join(vst_dir, "orlavex.so")
+        shutil.copyfile(plugin, self.copy)
+        os.utime(self.copy, (PLUGIN_STAMP, PLUGIN_STAMP))
+        self.staged = self.copy
+        self.default_path = default_path
+        self.home = home
         env = dict(os.environ)
         env.update({"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
                     "XDG_CACHE_HOME": os.path.join(home, ".cache"), "LXVST_PATH": vst_dir,
                     "ORLAVEX_SESSION_DIR": os.path.join(tmp, "session")})
         env.pop("DISPLAY", None)
-        staged = copy
-
-        def wrap(command):
-            return in_default_folder(staged, command) if default_path else command
-
         if default_path:
             for name in ("LXVST_PATH", "VST_PATH"):
                 env.pop(name, None)
-            copy = os.path.join(DEFAULT_VST_DIR, "orlavex.so")
-            probe = subprocess.run(wrap(["true"]), capture_output=True, text=True)
-            if probe.returncode != 0:
-                print(f"SKIPPED: no private mount namespace for {DEFAULT_VST_DIR}:"
-                      f" {probe.stderr.strip()}")
-                return SKIP
-        scan_env = dict(env, LD_LIBRARY_PATH=ARDOUR_LIB)
+            self.copy = os.path.join(DEFAULT_VST_DIR, "orlavex.so")
+        self.env = env
 
-        scan = subprocess.run(wrap([SCANNER, "-v", "-f", copy]), env=scan_env,
+    def wrap(self, command):
+        return in_default_folder(self.staged, command) if self.default_path else command
+
+    def scan(self):
+        """Ardour's scanner indexes the plug-in; returns an error text or None."""
+        if self.default_path:
+            probe = subprocess.run(self.wrap(["true"]), capture_output=True, text=True)
+            if probe.returncode != 0:
+                return SKIP, (f"SKIPPED: no private mount namespace for {DEFAULT_VST_DIR}:"
+                              f" {probe.stderr.strip()}")
+        scan_env = dict(self.env, LD_LIBRARY_PATH=ARDOUR_LIB)
+        scan = subprocess.run(self.wrap([SCANNER, "-v", "-f", self.copy]), env=scan_env,
                               capture_output=True, text=True, timeout=60)
-        caches = glob.glob(os.path.join(home, ".cache", "ardour7", "vst", "*.v2i"))
+        caches = glob.glob(os.path.join(self.home, ".cache", "ardour7", "vst", "*.v2i"))
         if scan.returncode != 0 or not caches:
-            print(scan.stdout + scan.stderr)
-            print(f"FAILED: Ardour's VST scanner did not index the plug-in (exit {scan.returncode})")
-            return 1
+            return 1, (scan.stdout + scan.stderr + "\nFAILED: Ardour's VST scanner did not"
+                       f" index the plug-in (exit {scan.returncode})")
         with open(caches[0], encoding="utf-8", errors="replace") as f:
             cache = f.read()
         if 'name="Orlavex"' not in cache or 'n_inputs="2"' not in cache:
-            print(cache)
-            print("FAILED: the scanner's entry does not describe Orlavex with two inputs")
-            return 1
+            return 1, cache + "\nFAILED: the scanner's entry does not describe Orlavex with two inputs"
+        return 0, None
 
+    def lua(self, script, extra_env=None):
+        """Runs a session script; returns the completed process or None on a timeout."""
+        env = dict(self.env, **(extra_env or {}))
         try:
-            run = subprocess.run(wrap([lua, os.path.join(HERE, "meter_session.lua")]), env=env,
-                                 capture_output=True, text=True, timeout=240, cwd=tmp)
+            return subprocess.run(self.wrap([shutil.which(LUA_SESSION), os.path.join(HERE, script)]),
+                                  env=env, capture_output=True, text=True, timeout=240,
+                                  cwd=self.tmp)
         except subprocess.TimeoutExpired as e:
             print((e.stdout or b"").decode(errors="replace") if isinstance(e.stdout, bytes)
                   else (e.stdout or ""))
-            print("FAILED: ardour7-lua did not finish within 240 s")
-            return 1
-        out = run.stdout.splitlines()
-        before, after, peaks, errors = parse(out)
+            print(f"FAILED: ardour7-lua did not finish {script} within 240 s")
+            return None
+
+
+def measured_session(staged):
+    """meter_session.lua: the readings of two metered tracks, and a platform
+    change two ways."""
+    run = staged.lua("meter_session.lua")
+    if run is None:
+        return 1
+    out = run.stdout.splitlines()
+    before, after, peaks, errors = parse(out)
 
     failures = []
     if run.returncode != 0 or errors or "done" not in out:
@@ -245,6 +250,124 @@ def main():
         return 1
     print("PASSED: Orlavex measured inside Ardour as expected")
     return 0
+
+
+def dirty_calls(log_lines):
+    """set_dirty calls between "mark saved MODE" and "mark end MODE", per mode."""
+    counts, mode = {}, None
+    for line in log_lines:
+        if line.startswith("mark saved "):
+            mode = line[len("mark saved "):]
+            counts[mode] = 0
+        elif line.startswith("mark end "):
+            mode = None
+        elif line == "set_dirty" and mode is not None:
+            counts[mode] += 1
+    return counts
+
+
+def host_view(staged, probe):
+    """host_view_session.lua with the dirty probe preloaded: the descriptors
+    Ardour builds from the parameter properties, a button, a saved session's
+    dirtiness in each Host Updates mode and the controls after a reload."""
+    log = os.path.join(staged.tmp, "dirty.log")
+    run = staged.lua("host_view_session.lua", {"ORLAVEX_DIRTY_LOG": log, "LD_PRELOAD": probe})
+    if run is None:
+        return 1
+    out = run.stdout.splitlines()
+    failures = []
+    if run.returncode != 0 or "done" not in out or any(l.startswith("error") for l in out):
+        print(run.stdout)
+        print(run.stderr)
+        print(f"FAILED: ardour7-lua exited {run.returncode}")
+        return 1
+    descs, pressed, restored = {}, None, None
+    for line in out:
+        words = line.split()
+        if words[:1] == ["desc"]:
+            descs[int(words[1])] = words[2:]
+            print("  " + line)
+        elif words[:1] == ["pressed"]:
+            pressed = (int(words[1]), int(words[2]))
+        elif words[:1] == ["restored"]:
+            restored = [float(w) for w in words[1:]]
+    # Ardour takes a descriptor's range as the range of the values it sends
+    # to setParameter: every one must stay [0, 1].
+    for index, d in sorted(descs.items()):
+        if (float(d[0]), float(d[1])) != (0.0, 1.0):
+            failures.append(f"parameter {index}: Ardour's range is {d[0]}..{d[1]}, not 0..1")
+    for index in (3, 4, 5, 6):
+        if descs.get(index, [None] * 3)[2] != "true":
+            failures.append(f"parameter {index}: Ardour does not show it as a switch")
+    for index in (0, 1, 2, 9, 81):
+        if descs.get(index, [None] * 3)[2] != "false":
+            failures.append(f"parameter {index}: Ardour shows it as a switch")
+    stepped = {0: 17, 1: 51, 2: 61, 81: 3}  # values Ardour steps through
+    for index, steps in stepped.items():
+        if index not in descs or int(descs[index][5]) != steps:
+            failures.append(f"parameter {index}: Ardour steps through"
+                            f" {descs.get(index, ['?'] * 6)[5]} values, expected {steps}")
+    if descs.get(0, [""] * 7)[6:] != ["Delivery", "Platform"]:
+        failures.append(f"Platform is labelled {' '.join(descs.get(0, [''] * 7)[6:])!r}")
+    print(f"  Next Platform pressed {pressed[0] if pressed else '?'} times: platform"
+          f" {pressed[1] if pressed else '?'}")
+    if pressed != (3, 3):
+        failures.append(f"three presses of Next Platform from Spotify gave {pressed}, expected 3")
+
+    with open(log, encoding="utf-8") as f:
+        counts = dirty_calls(f.read().splitlines())
+    for mode in ("Off", "Once a second", "Live"):
+        print(f"  Host Updates {mode!r}: {counts.get(mode, '?')} set_dirty calls in the 4 s"
+              " after a save")
+    if counts.get("Off") != 0:
+        failures.append(f"a session saved with Host Updates Off was marked dirty again"
+                        f" ({counts.get('Off')} set_dirty calls)")
+    # The probe sees Ardour's calls at all: in "Live" every announcement is one.
+    if not counts.get("Live"):
+        failures.append("no set_dirty call seen with Host Updates Live: the probe saw nothing")
+
+    expected = [8.0, -17.5, -2.3, 0.0, 2.0]  # Deezer, Target, TP Ceiling, Pause, Host Updates
+    print(f"  after loading the session again: {restored}")
+    if restored is None or any(abs(a - b) > 1e-3 for a, b in zip(restored, expected)):
+        failures.append(f"the loaded session has {restored}, saved {expected}")
+
+    for f in failures:
+        print("FAILED: " + f)
+    if failures:
+        return 1
+    print("PASSED: Orlavex's parameter view in Ardour as expected")
+    return 0
+
+
+def main():
+    args = sys.argv[1:]
+    default_path = args[:1] == ["--default-search-path"]
+    if default_path:
+        args = args[1:]
+    probe = None
+    if args[:1] == ["--host-view"] and len(args) >= 2:
+        probe = os.path.abspath(args[1])
+        args = args[2:]
+    if len(args) != 1:
+        print("usage: run_in_ardour.py [--default-search-path | --host-view PROBE.so] <orlavex.so>",
+              file=sys.stderr)
+        return 1
+    plugin = os.path.abspath(args[0])
+    if not os.path.isfile(plugin):
+        print(f"FAILED: no plug-in at {plugin}")
+        return 1
+    if shutil.which(LUA_SESSION) is None or not os.access(SCANNER, os.X_OK):
+        print(f"SKIPPED: Ardour 7 is not installed ({LUA_SESSION} or {SCANNER} missing);"
+              " scripts/install-deps ardour could not install it")
+        return SKIP
+
+    with tempfile.TemporaryDirectory(prefix="orlavex-ardour-") as tmp:
+        staged = Staged(tmp, plugin, default_path)
+        code, text = staged.scan()
+        if code != 0:
+            print(text)
+            return code
+        return host_view(staged, probe) if probe else measured_session(staged)
 
 
 if __name__ == "__main__":
