@@ -26,8 +26,13 @@ VstIntPtr getStateChunk(ParamState& params, void* ptr) {
     saved.ceiling = params.plainValues[ParamCeiling].load();
     saved.paused = params.plainValues[ParamPause].load() >= kOnFrom;
     saved.hostUpdates = static_cast<int32_t>(params.plainValues[ParamHostUpdates].load());
-    encodeStateChunk(saved, params.stateChunk);
-    *static_cast<void**>(ptr) = params.stateChunk;
+    uint8_t chunk[kStateChunkSize];
+    encodeStateChunk(saved, chunk);
+    for (int32_t i = 0; i < kStateChunkSize; ++i) {
+        params.stateChunk[i].store(chunk[i], std::memory_order_relaxed);
+    }
+    // One byte each, lock-free: the same representation as plain bytes.
+    *static_cast<void**>(ptr) = static_cast<void*>(params.stateChunk);
     return kStateChunkSize;
 }
 

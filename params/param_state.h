@@ -32,14 +32,16 @@ struct ParamState {
     // Stored by the control thread (the Reset button), consumed by the audio
     // thread with an exchange.
     std::atomic<uint32_t> resetRequested;
-    // Control thread only: the last value the host sent to each trigger
-    // (Prev Platform, Next Platform, Reset), which tells a new press from a
-    // slider drag that goes on, and whether the host has since been told the
-    // trigger is back at 0.
-    float triggerHostValue[3];
-    bool triggerToldReleased[3];
-    // Control thread only: the buffer effGetChunk hands to the host.
-    uint8_t stateChunk[kStateChunkSize];
+    // The last value the host sent to each trigger (Prev Platform, Next
+    // Platform, Reset), which tells a new press from a slider drag that goes
+    // on, and whether the host has since been told the trigger is back at 0.
+    // Control threads; each a whole word, relaxed: a press races a press.
+    std::atomic<float> triggerHostValue[3];
+    std::atomic<bool> triggerToldReleased[3];
+    // The buffer effGetChunk hands to the host, byte by byte atomic so that
+    // two control threads asking at once cannot race (a chunk mixed from
+    // two states fails its checksum on restore). [control]
+    std::atomic<uint8_t> stateChunk[kStateChunkSize];
 };
 
 static_assert(std::atomic<float>::is_always_lock_free);
@@ -47,5 +49,7 @@ static_assert(std::atomic<int32_t>::is_always_lock_free);
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
 static_assert(std::atomic<uintptr_t>::is_always_lock_free);
 static_assert(sizeof(std::atomic<float>) == 4);
+static_assert(std::atomic<uint8_t>::is_always_lock_free && sizeof(std::atomic<uint8_t>) == 1);
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 }  // namespace orlavex

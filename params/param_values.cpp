@@ -78,7 +78,8 @@ void announceControls(ParamState& params, HostLink host) {
         const float value = params.normValues[i].load();
         callback(host.effect, audioMasterAutomate, i, 0, nullptr, value);
         if (i >= ParamPrevPlatform && i <= ParamReset && value < 0.5f) {
-            params.triggerToldReleased[i - ParamPrevPlatform] = true;
+            params.triggerToldReleased[i - ParamPrevPlatform].store(true,
+                                                                    std::memory_order_relaxed);
         }
     }
     callback(host.effect, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
@@ -161,12 +162,14 @@ void setParamValue(ParamState& params, HostLink host, int32_t index, float value
             // What a host echoes back while the plug-in announces is not the
             // user's, so it is no release (Audacity echoes every value).
             const int32_t t = index - ParamPrevPlatform;
-            float& previous = params.triggerHostValue[t];
+            const float previous = params.triggerHostValue[t].load(std::memory_order_relaxed);
             const bool press =
-                v >= 0.5f && (previous < 0.5f || (v == previous && params.triggerToldReleased[t]));
-            if (!params.notifying) {
-                previous = v;
-                params.triggerToldReleased[t] = false;
+                v >= 0.5f &&
+                (previous < 0.5f ||
+                 (v == previous && params.triggerToldReleased[t].load(std::memory_order_relaxed)));
+            if (!reentrant) {
+                params.triggerHostValue[t].store(v, std::memory_order_relaxed);
+                params.triggerToldReleased[t].store(false, std::memory_order_relaxed);
             }
             if (v < 0.5f) {
                 params.plainValues[index].store(0.0f);
@@ -179,7 +182,9 @@ void setParamValue(ParamState& params, HostLink host, int32_t index, float value
                 storePlainValue(params, index, 0.0f);
                 announceControls(params, host);
                 // Without a host callback no host view can still hold the press.
-                if (host.hostCallback == nullptr) params.triggerToldReleased[t] = true;
+                if (host.hostCallback == nullptr) {
+                    params.triggerToldReleased[t].store(true, std::memory_order_relaxed);
+                }
             }
             break;
         }

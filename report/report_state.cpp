@@ -23,7 +23,10 @@ void resetStatusLine(ParamState& params, StatusTextBuffers& buffers, std::atomic
 void startReport(ReportState& report) {
     swapInStatusLine(report.statusText, report.statusFront, kStartStatusLine);
     swapInStatusLine(report.peakStatusText, report.peakStatusFront, kStartPeakStatusLine);
-    for (float& v : report.lastSent) v = kNotSeen;
+    // The status serials start at 0 and are announced when they move.
+    for (int32_t i = 0; i < kParamCount; ++i) {
+        report.lastSent[i] = (i == ParamStatus || i == ParamTpStatus) ? 0.0f : kNotSeen;
+    }
 }
 
 void resetReport(ReportState& report, ParamState& params) {

@@ -56,7 +56,8 @@ static_assert(std::atomic<char>::is_always_lock_free);
 
 // [any] At creation, before the host holds the instance: the starting status
 // lines, in place before the first reset, which so counts no change, and
-// "never announced" for every output.
+// "never announced" for every output but the status serials, which are
+// announced when they move.
 void startReport(ReportState& report);
 
 // [holder of the measurement] The report's share of the measurement reset:

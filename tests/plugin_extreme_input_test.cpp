@@ -31,7 +31,7 @@ TEST(ExtremeInput, RatesTooLowForTheFilterAreRefused) {
         host.feed(tone, tone);
         host.setSampleRate(rate);
         host.emptyCallback();
-        EXPECT_NE(host.display(kMomentary), "-inf");  // not reset
+        EXPECT_NE(host.display(kMomentary), "-inf LUFS");  // not reset
         host.feed(tone, tone);
         EXPECT_NEAR(loudness(host, kIntegrated), -20.0f, 0.01f);  // still measured at 48 kHz
     }
@@ -42,7 +42,7 @@ TEST(ExtremeInput, RatesTooLowForTheFilterAreRefused) {
         host.feed(tone, tone);
         host.setSampleRate(std::nextafter(orlavex::kSampleRateAbove, 1e9f));
         host.emptyCallback();
-        EXPECT_EQ(host.display(kMomentary), "-inf");  // reset
+        EXPECT_EQ(host.display(kMomentary), "-inf LUFS");  // reset
     }
     // Just above the bound the filter is stable: a 200 Hz tone reads a level.
     Instance host;

@@ -108,7 +108,7 @@ TEST(PeakVerdict, NonFiniteSamplesAreOvers) {
         left[48000] = b;
         host.feed(left, right, 512);
         EXPECT_NEAR(host.plain(kIntegrated), -20.0f, 0.05f);
-        EXPECT_EQ(host.display(kTruePeak), "+12.0");
+        EXPECT_EQ(host.display(kTruePeak), "+12.0 dBTP");
         EXPECT_EQ(host.get(kTpOver), 1.0f);
         EXPECT_EQ(host.display(kTpStatus), "Peaks over ceiling by 13.0 dB");
     }

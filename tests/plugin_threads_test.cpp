@@ -95,7 +95,7 @@ TEST(Threads, ReadersWritersAndRateChangesWhileAudioRuns) {
     host.feed(tone, tone, 512);
     EXPECT_EQ(host.display(kStatus), "Turned up 6.0 dB");
     EXPECT_EQ(host.display(kTpStatus).rfind("Peaks OK, ", 0), 0u) << host.display(kTpStatus);
-    EXPECT_EQ(host.display(kIntegrated), "-20.0");
+    EXPECT_EQ(host.display(kIntegrated), "-20.0 LUFS");
 }
 
 // A Reset pressed on one control thread while another keeps changing
