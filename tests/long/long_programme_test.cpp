@@ -60,11 +60,11 @@ TEST(LongProgramme, TwentyFiveHoursReadLikeTenMinutes) {
     const float expectedIntegrated = static_cast<float>(10.0 * std::log10(0.0055));
     EXPECT_NEAR(loudness(longRun, 9), expectedIntegrated, 0.02f);
     EXPECT_NEAR(loudness(longRun, 9), loudness(shortRun, 9), 0.01f);
-    EXPECT_EQ(longRun.display(9), "-22.6");
+    EXPECT_EQ(longRun.display(9), "-22.6 LUFS");
     // Loudness range: 10th percentile -30, 95th percentile -20.
     const float range = longRun.plain(orlavex::ParamRange);
     EXPECT_NEAR(range, 10.0f, 0.2f);
-    EXPECT_EQ(longRun.display(10), "10.0");
+    EXPECT_EQ(longRun.display(10), "10.0 LU");
     EXPECT_NEAR(range, shortRun.plain(orlavex::ParamRange), 0.05f);
     EXPECT_NEAR(loudness(longRun, 12), -20.0f, 0.02f);  // Momentary Max
     EXPECT_NEAR(loudness(longRun, 13), -20.0f, 0.02f);  // Short Term Max
