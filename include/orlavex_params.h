@@ -46,11 +46,9 @@ enum ParamIndex : std::int32_t {
     ParamHostUpdates = 81,  // how the outputs are announced to the host
 };
 
-// The outputs: ParamMomentary .. kOutputEnd - 1.
-inline constexpr std::int32_t kOutputEnd = ParamHistoryLast + 1;
-constexpr bool isOutputIndex(std::int32_t index) {
-    return index >= ParamMomentary && index < kOutputEnd;
-}
+// The first parameter after the history; controls and outputs added later
+// are numbered from here on.
+inline constexpr std::int32_t kFirstLaterParam = ParamHistoryLast + 1;
 
 inline constexpr std::int32_t kHistoryPoints = ParamHistoryLast - ParamHistoryFirst + 1;  // 60
 // The controls announced together after a preset or trigger changes them.
@@ -163,6 +161,12 @@ constexpr bool isParamIndex(std::int32_t index) {
 // The row of a parameter; `index` must satisfy isParamIndex.
 constexpr const ParamSpec& paramSpec(std::int32_t index) {
     return kParamSpecs[index];
+}
+
+// True when `index` names an output, which the plug-in writes and the host
+// cannot set: 7..80 and any output numbered after the history.
+constexpr bool isOutputIndex(std::int32_t index) {
+    return isParamIndex(index) && paramSpec(index).role == ParamRole::Output;
 }
 
 // Plain value -> the normalized value a host passes to setParameter:

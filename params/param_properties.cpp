@@ -120,8 +120,8 @@ bool fillParamProperties(int32_t index, VstParameterProperties* out) {
         std::snprintf(p.label, sizeof p.label, "History %d: Loudness vs Target %d s Ago", n,
                       kHistoryPoints - n);
         std::snprintf(p.shortLabel, sizeof p.shortLabel, "Hist %d", n);
-    } else if (index - kOutputEnd < kLaterCount) {
-        const ParamNames& names = kLaterNames[index - kOutputEnd];
+    } else if (index - kFirstLaterParam < kLaterCount) {
+        const ParamNames& names = kLaterNames[index - kFirstLaterParam];
         copyBounded(p.label, sizeof p.label, names.fullName);
         copyBounded(p.shortLabel, sizeof p.shortLabel, names.shortName);
     } else {

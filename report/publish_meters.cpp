@@ -91,7 +91,9 @@ void announceOnceASecond(ReportState& report, ParamState& params, HostLink host,
     if (frames > 0) report.framesSinceAnnounce += frames;
     if (report.framesSinceAnnounce < static_cast<int64_t>(sampleRate)) return;
     report.framesSinceAnnounce = 0;
-    for (int32_t i = ParamMomentary; i < kOutputEnd; ++i) announceIfMoved(report, params, host, i);
+    for (int32_t i = ParamMomentary; i < kParamCount; ++i) {
+        if (isOutputIndex(i)) announceIfMoved(report, params, host, i);
+    }
 }
 
 namespace {
@@ -163,8 +165,8 @@ __attribute__((noinline)) void publishPass(const PublishTarget& target, const Me
     // Switched to "Live": outputs this pass did not write (a status line that
     // kept its text) may have moved while the host was not told.
     if (nowLive) {
-        for (int32_t i = ParamMomentary; i < kOutputEnd; ++i) {
-            announceIfMoved(report, target.params, target.host, i);
+        for (int32_t i = ParamMomentary; i < kParamCount; ++i) {
+            if (isOutputIndex(i)) announceIfMoved(report, target.params, target.host, i);
         }
     }
 }

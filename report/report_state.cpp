@@ -32,8 +32,8 @@ void startReport(ReportState& report) {
 void resetReport(ReportState& report, ParamState& params) {
     for (float& v : report.historyValues) v = kNoReading;
     report.historyTick = 0;
-    for (int32_t i = ParamMomentary; i < kOutputEnd; ++i) {
-        if (i == ParamStatus || i == ParamTpStatus) continue;
+    for (int32_t i = ParamMomentary; i < kParamCount; ++i) {
+        if (!isOutputIndex(i) || i == ParamStatus || i == ParamTpStatus) continue;
         storePlainValue(params, i, paramTable[i].defaultValue);
     }
     resetStatusLine(params, report.statusText, report.statusFront, report.statusSerial, ParamStatus,

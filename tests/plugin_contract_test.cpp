@@ -58,9 +58,11 @@ TEST(Contract, EveryParameterAsTheHostSeesIt) {
         EXPECT_EQ(host.label(i), "") << i;
         ASSERT_LT(spec.min, spec.max) << i;
         EXPECT_EQ(host.get(i), normalizedFromPlain(i, spec.defaultValue)) << i;
-        EXPECT_EQ(spec.role == ParamRole::Control, !isOutputIndex(i)) << i;
+        EXPECT_EQ(spec.role == ParamRole::Control, i < kControlCount || i == ParamHostUpdates) << i;
+        EXPECT_EQ(isOutputIndex(i), spec.role == ParamRole::Output) << i;
     }
-    for (std::int32_t i = ParamMomentary; i < kOutputEnd; ++i) {
+    for (std::int32_t i = ParamMomentary; i < kParamCount; ++i) {
+        if (!isOutputIndex(i)) continue;
         const float before = host.get(i);
         host.set(i, before < 0.5f ? 0.75f : 0.25f);
         EXPECT_EQ(host.get(i), before) << "output " << i << " took a host value";

@@ -41,8 +41,9 @@ struct HostView {
     std::map<std::int32_t, float> read;  // what the host read when it built its view
     std::map<std::int32_t, float> told;
     explicit HostView(Instance& host) {
-        for (std::int32_t i = orlavex::ParamMomentary; i < orlavex::kOutputEnd; ++i)
-            read[i] = host.get(i);
+        for (std::int32_t i = 0; i < orlavex::kParamCount; ++i) {
+            if (isOutput(i)) read[i] = host.get(i);
+        }
     }
     int repeats = 0;
     int outputAnnouncements = 0;
@@ -60,9 +61,9 @@ struct HostView {
     // True when the host's value of every output lies within that output's
     // threshold of the plug-in's current one.
     bool upToDate(Instance& host) const {
-        for (std::int32_t i = orlavex::ParamMomentary; i < orlavex::kOutputEnd; ++i) {
+        for (const auto& [i, readAtStart] : read) {
             auto it = told.find(i);
-            const float held = it != told.end() ? it->second : read.at(i);
+            const float held = it != told.end() ? it->second : readAtStart;
             const orlavex::ParamSpec& spec = orlavex::paramSpec(i);
             const float span = spec.max - spec.min;
             if (std::fabs((host.get(i) - held) * span) >= thresholdOf(i) * 1.001f) return false;
