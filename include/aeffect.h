@@ -141,6 +141,8 @@ enum DispatcherOpcode : std::int32_t {
     effCanDo = 51,
     effGetParameterProperties = 56,
     effGetVstVersion = 58,
+    effStartProcess = 71,
+    effStopProcess = 72,
     effSetProcessPrecision = 77,
 };
 

@@ -102,4 +102,14 @@ void truePeakRun(TruePeakState& state, const float* left, const float* right, in
     if (first < frames) truePeakRunKernels(state, left + first, right + first, frames - first);
 }
 
+void flushTruePeakTail(TruePeakState& state) {
+    // Once the newest sample has reached the oldest tap, it no longer
+    // contributes to any interpolated value.
+    constexpr int32_t kTail = kTruePeakTaps - 1;
+    const float silence[kTail] = {};
+    TruePeakState tail = state;
+    truePeakRun(tail, silence, silence, kTail);
+    state.truePeakMax = tail.truePeakMax;
+}
+
 }  // namespace orlavex

@@ -73,4 +73,12 @@ void truePeakFrameInContext(TruePeakState& state, double left, double right);
 // restart go through truePeakFrameInContext first.
 void truePeakRun(TruePeakState& state, const float* left, const float* right, int32_t frames);
 
+// End of stream: the interpolator reads kTruePeakTaps - 1 frames ahead, so the
+// last frames are only fully interpolated once later frames arrive. Raises
+// the maximum by what silence after the last frame would yield, running the
+// interpolator on a copy of the rings: the rings, the position and everything
+// outside the true peak stay as they were, so a stream that goes on measures
+// as if no flush had happened (apart from the raised maximum).
+void flushTruePeakTail(TruePeakState& state);
+
 }  // namespace orlavex

@@ -1,5 +1,6 @@
 // The parameter state of an instance: every parameter's value in both forms,
-// the selected platform and the two requests a control makes. Owned by
+// the selected platform and the requests of a control (Reset) and of the
+// host (end of stream). Owned by
 // params/; report/ writes the outputs into the same arrays.
 #pragma once
 
@@ -42,6 +43,11 @@ struct ParamState {
     // two control threads asking at once cannot race (a chunk mixed from
     // two states fails its checksum on restore). [control]
     std::atomic<uint8_t> stateChunk[kStateChunkSize];
+    // End of stream: stored [control] by the dispatcher when the host stops
+    // processing (effStopProcess, or effMainsChanged switching off),
+    // consumed [audio] with an exchange by the next callback, which then
+    // reads the true peak's look-ahead against silence and publishes once.
+    std::atomic<uint32_t> endOfStreamRequested;
 };
 
 static_assert(std::atomic<float>::is_always_lock_free);

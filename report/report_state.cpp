@@ -46,4 +46,8 @@ void resetReport(ReportState& report, ParamState& params) {
     report.seenPlatform = -1;
 }
 
+void requestFullPass(ReportState& report) {
+    report.seenTarget = kNotSeen;
+}
+
 }  // namespace orlavex

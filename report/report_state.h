@@ -67,4 +67,9 @@ void startReport(ReportState& report);
 // What the host was told stays: that pass announces only what moved.
 void resetReport(ReportState& report, ParamState& params);
 
+// [audio] Makes the next publishing pass run in full, as a changed control
+// would, and append no history point unless a block closes: the end of a
+// stream publishes the true peak of its last frames this way.
+void requestFullPass(ReportState& report);
+
 }  // namespace orlavex

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../loudness/measure_frames.h"
+#include "../loudness/true_peak.h"
 #include "../report/history.h"
 #include "../report/publish_meters.h"
 #include "plugin_instance.h"
@@ -37,6 +38,15 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
     std::atomic<uint32_t>& resetRequested = instance.params.resetRequested;
     if (resetRequested.load() != 0 && resetRequested.exchange(0) != 0) {
         resetMeasurement(instance, MeasurementReset::KeepSignalContext);
+    }
+
+    // End of the previous stream: its last frames are read against silence
+    // before this call's frames (if any) are measured, and this call
+    // publishes whatever happens. The loudness takes no samples from it.
+    std::atomic<uint32_t>& endOfStream = instance.params.endOfStreamRequested;
+    if (endOfStream.load() != 0 && endOfStream.exchange(0) != 0) {
+        flushTruePeakTail(instance.meter.truePeak);
+        requestFullPass(instance.report);
     }
 
     bool blockClosed = false;

@@ -146,6 +146,34 @@ TEST(TruePeak, RestartedOnSilenceReadsSilenceAndCountsWhatFollows) {
         EXPECT_NEAR(restartedPeak(48000.0f, loud, after, true), 0.5, 1e-12) << at;
         EXPECT_NEAR(restartedPeak(48000.0f, std::vector<float>(64, 0.0f), after, true), 0.5, 1e-12)
             << at;
+// The tail flush reads the last frames as if silence followed them, without
+// touching the rings: the maximum equals the one of the stream padded with
+// 11 zero frames, and frames fed after the flush measure as without it.
+TEST(TruePeak, TailFlushCountsTheLastFramesAndLeavesTheRings) {
+    for (const float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+        for (const std::size_t fromEnd : {0u, 1u, 4u, 5u, 6u, 10u, 11u, 40u}) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, peak " << fromEnd << " from the end");
+            std::vector<float> l(200), r(200);
+            for (std::size_t i = 0; i < l.size(); ++i) {
+                l[i] = 0.1f * static_cast<float>(std::sin(0.3 * static_cast<double>(i)));
+                r[i] = -l[i];
+            }
+            l[l.size() - 1 - fromEnd] = 0.99f;
+            loudnesstest::Meter flushed(rate), padded(rate);
+            flushed.feed(l, r);
+            padded.feed(l, r);
+            const orlavex::TruePeakState before = *flushed.peak;
+            orlavex::flushTruePeakTail(*flushed.peak);
+            padded.feed(std::vector<float>(11, 0.0f), std::vector<float>(11, 0.0f));
+            EXPECT_EQ(flushed.peak->truePeakMax, padded.peak->truePeakMax);
+            EXPECT_GE(flushed.peak->truePeakMax, 0.99);
+            EXPECT_EQ(flushed.peak->tpRingPos, before.tpRingPos);
+            for (int c = 0; c < 2; ++c) {
+                for (int k = 0; k < 2 * orlavex::kTruePeakTaps; ++k) {
+                    EXPECT_EQ(flushed.peak->tpHistory[c][k], before.tpHistory[c][k]);
+                }
+            }
+        }
     }
 }
 

@@ -1,0 +1,108 @@
+// End of stream: a host that stops processing (mains off or stop process)
+// gets the last frames counted. The next callback, with or without frames,
+// reads the true peak's look-ahead against silence and publishes once; the
+// loudness takes no sample from it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "vst_host.h"
+
+using testhost::Instance;
+
+namespace {
+
+constexpr int kIntegrated = 9;
+constexpr int kTruePeak = 11;  // -70 .. 12 dBTP
+constexpr int kTpStatus = 19;
+constexpr int kParamCount = 81;
+
+// Outputs that depend on the loudness alone, not on the true peak.
+bool loudnessOnly(int index) {
+    return index >= 7 && index != kTruePeak && index != 16 && index != 17 && index != kTpStatus;
+}
+
+float truePeakDb(Instance& host) {
+    return host.plain(kTruePeak, -70.0f, 12.0f);
+}
+
+TEST(EndOfStream, PeakInTheLastFramesIsReadAfterTheHostStops) {
+    const double peak = 0.85;  // under Spotify's -1 dBTP
+    const double peakDb = 20.0 * std::log10(peak);
+    for (const float rate : {44100.0f, 48000.0f}) {
+        for (const std::size_t lastFrames : {1u, 5u, 50u, 4799u}) {
+            for (const std::int32_t opcode : {effMainsChanged, effStopProcess}) {
+                SCOPED_TRACE(testing::Message() << rate << " Hz, peak in the last " << lastFrames
+                                                << " frames, opcode " << opcode);
+                // The stream ends one frame short of closing a 100 ms block.
+                const std::size_t block = static_cast<std::size_t>(rate / 10.0f);
+                std::vector<float> tone = testhost::sine(997.0, 0.2, rate, 5.0);
+                tone.resize(tone.size() + block - 1, 0.01f);
+                tone[tone.size() - lastFrames] = static_cast<float>(peak);
+                Instance host;
+                host.setSampleRate(rate);
+                host.feed(tone, tone, 4096);
+                std::vector<float> before;
+                for (int i = 0; i < kParamCount; ++i) before.push_back(host.get(i));
+                if (lastFrames <= 50) {  // within the last callback, which closes no block
+                    EXPECT_LT(truePeakDb(host), peakDb - 1.0) << "read before the stop";
+                }
+
+                host.dispatch(opcode, 0, 0);
+                host.emptyCallback();
+                EXPECT_GE(truePeakDb(host), peakDb - 1e-3);
+                EXPECT_LT(truePeakDb(host), peakDb + 0.5);
+                EXPECT_NE(host.display(kTpStatus).find("headroom"), std::string::npos);
+                for (int i = 0; i < kParamCount; ++i) {
+                    if (loudnessOnly(i)) {
+                        EXPECT_EQ(host.get(i), before[std::size_t(i)]) << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A stream that goes on after a stop and a start measures its loudness as
+// if it had never stopped; the true peak only counts the stop's tail too.
+TEST(EndOfStream, StreamThatGoesOnKeepsItsLoudness) {
+    const float rate = 48000.0f;
+    const std::vector<float> a = testhost::sine(997.0, 0.3, rate, 2.37);
+    const std::vector<float> b = testhost::sine(440.0, 0.1, rate, 3.81);
+    Instance stopped, whole;
+    stopped.setSampleRate(rate);
+    whole.setSampleRate(rate);
+    stopped.feed(a, a, 1000);
+    stopped.dispatch(effStopProcess);
+    stopped.dispatch(effMainsChanged, 0, 0);
+    stopped.dispatch(effMainsChanged, 0, 1);
+    stopped.feed(b, b, 1000);
+    whole.feed(testhost::concat(a, b), testhost::concat(a, b), 1000);
+    for (int i = 7; i < kParamCount; ++i) {
+        if (loudnessOnly(i)) {
+            EXPECT_EQ(stopped.get(i), whole.get(i)) << i;
+        }
+    }
+    EXPECT_GE(truePeakDb(stopped), truePeakDb(whole));
+}
+
+// Stop requests without audio, repeated or with a reset pending, flush
+// nothing and publish the empty measurement once.
+TEST(EndOfStream, StopWithoutAudioIsHarmless) {
+    Instance host;
+    host.dispatch(effStopProcess);
+    host.dispatch(effStopProcess);
+    host.set(5, 1.0f);  // Reset
+    host.clearCalls();
+    host.emptyCallback();
+    EXPECT_FALSE(host.automatedIndices().empty());
+    EXPECT_EQ(host.display(kTruePeak), "-inf");
+    EXPECT_EQ(host.display(kIntegrated), "-inf");
+    host.clearCalls();
+    host.emptyCallback();
+    EXPECT_TRUE(host.automatedIndices().empty());
+}
+
+}  // namespace
