@@ -1,15 +1,19 @@
-// The JSON report of one scanned file: one object on one line.
+// The JSON report of one scanned file (or album): one object on one line.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "scan_result.h"
 
 namespace scan {
 
+// The readings and verdicts, or, for a file that could not be scanned, its
+// name and the error: {"file": ..., "error": ...}.
 std::string jsonReport(const ScanResult& result);
 
-// `text` as a JSON string literal, quotes included.
-std::string jsonString(const std::string& text);
+// A number as the reports write it: at most three decimals, none trailing;
+// "" when missing or not finite.
+std::string numberText(const std::optional<double>& value);
 
 }  // namespace scan

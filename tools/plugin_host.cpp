@@ -41,6 +41,15 @@ void HostedMeter::emptyCallback() {
     process(&left, &right, 0);
 }
 
+void HostedMeter::endOfStream() {
+    effect_->dispatcher(effect_, effStopProcess, 0, 0, nullptr, 0.0f);
+    emptyCallback();
+}
+
+float HostedMeter::normalized(std::int32_t index) {
+    return effect_->getParameter(effect_, index);
+}
+
 void HostedMeter::setProgram(std::int32_t program) {
     effect_->dispatcher(effect_, effSetProgram, 0, program, nullptr, 0.0f);
 }

@@ -33,12 +33,17 @@ class HostedMeter {
     void process(float* left, float* right, std::int32_t frames);
     // One callback without frames: publishes again after a control change.
     void emptyCallback();
+    // Tells the plug-in that the stream has ended (effStopProcess) and runs
+    // one empty callback, in which the plug-in counts the true peak of the
+    // last frames and publishes every output. The measurement can go on.
+    void endOfStream();
 
     void setProgram(std::int32_t program);
     std::string programName(std::int32_t program);
     void setPlain(std::int32_t index, float plain);
     // Plain value of a parameter from its normalized value.
     float plain(std::int32_t index);
+    float normalized(std::int32_t index);
     std::string display(std::int32_t index);
 
   private:

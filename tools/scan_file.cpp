@@ -1,18 +1,16 @@
 #include "scan_file.h"
 
-#include <sndfile.h>
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <semaphore>
 #include <stdexcept>
 #include <thread>
+
+#include "sound_file.h"
 
 namespace scan {
 
@@ -23,28 +21,34 @@ constexpr sf_count_t kReadFrames = 1 << 16;
 // Duration of one gating block (ITU-R BS.1770-4: 100 ms hop of 400 ms blocks).
 constexpr double kBlockSeconds = 0.1;
 
+constexpr const char* kMeasuringStatus = "Measuring...";
+constexpr const char* kTooShortStatus = "Too short to judge (under 3 s)";
+constexpr const char* kSilentStatus = "Silent: nothing measured";
+
 // A reading, or none where the plug-in shows "-inf".
-std::optional<float> reading(float value) {
+std::optional<float> present(float value) {
     if (!(value > kShownAsMinusInfAtOrBelow)) return std::nullopt;
     return value;
 }
 
-struct SndfileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
-
-std::string openError(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
-    if (S_ISDIR(info.st_mode)) return "is a directory";
-    return "";
+// A reading as the host user sees it. Inside the output's range the
+// normalized value gives it exactly; at a bound of the range the value may
+// lie beyond it (a master louder than +5 LUFS), and the display text, which
+// shows the plug-in's unlimited value to a tenth, gives it instead.
+float outputValue(HostedMeter& meter, std::int32_t index) {
+    const float normalized = meter.normalized(index);
+    const float plain = meter.plain(index);
+    if (normalized > 0.0f && normalized < 1.0f) return plain;
+    const std::string text = meter.display(index);
+    char* end = nullptr;
+    const float shown = std::strtof(text.c_str(), &end);
+    if (text == "-inf") return paramSpec(index).min;
+    if (end == text.c_str() || !std::isfinite(shown)) return plain;
+    return shown;
 }
 
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\n')) {
-        text.pop_back();
-    }
-    return text;
+std::optional<float> reading(HostedMeter& meter, std::int32_t index) {
+    return present(outputValue(meter, index));
 }
 
 // One decoded chunk, split into the two channels the plug-in takes.
@@ -53,12 +57,13 @@ struct Chunk {
     std::vector<float> left;
     std::vector<float> right;
     std::size_t frames = 0;
+    float peak = 0.0f;  // largest magnitude of the chunk's samples
 };
 
 // Decodes the next chunk; 0 frames at the end of the file (or on an error,
-// which sf_error reports afterwards). A mono file becomes dual mono, or
-// left-only with silence on the right.
-std::size_t decodeChunk(SNDFILE* file, int channelCount, MonoMode mono, Chunk& chunk) {
+// which SoundFile::endError reports afterwards). A mono file becomes dual
+// mono, or left-only with silence on the right.
+void decodeChunk(SNDFILE* file, int channelCount, MonoMode mono, Chunk& chunk) {
     const std::size_t channels = static_cast<std::size_t>(channelCount);
     chunk.interleaved.resize(static_cast<std::size_t>(kReadFrames) * channels);
     chunk.left.resize(static_cast<std::size_t>(kReadFrames));
@@ -66,6 +71,7 @@ std::size_t decodeChunk(SNDFILE* file, int channelCount, MonoMode mono, Chunk& c
     const sf_count_t got = sf_readf_float(file, chunk.interleaved.data(), kReadFrames);
     chunk.frames = got > 0 ? static_cast<std::size_t>(got) : 0;
     const float* in = chunk.interleaved.data();
+    float peak = 0.0f;
     if (channels == 2) {
         for (std::size_t i = 0; i < chunk.frames; ++i) {
             chunk.left[i] = in[2 * i];
@@ -79,7 +85,12 @@ std::size_t decodeChunk(SNDFILE* file, int channelCount, MonoMode mono, Chunk& c
             std::memset(chunk.right.data(), 0, chunk.frames * sizeof(float));
         }
     }
-    return chunk.frames;
+    // Non-finite samples count as 0, as in the plug-in.
+    for (std::size_t i = 0; i < chunk.frames * channels; ++i) {
+        const float m = std::fabs(in[i]);
+        peak = m > peak ? m : peak;
+    }
+    chunk.peak = peak;
 }
 
 // Decodes one chunk ahead on a thread of its own that lives for the whole
@@ -141,18 +152,21 @@ float controlValue(HostedMeter& meter, std::int32_t index) {
     return value;
 }
 
-Verdict judge(HostedMeter& meter, int platform, const ScanRequest& request) {
-    const bool custom = platform == kCustomPlatform;
-    if (custom) {
-        // Custom keeps the controls it finds: start from the chosen platform
-        // (or Spotify) and apply the custom target and ceiling on top.
-        const bool overridesOne =
-            (request.target || request.ceiling) && request.platforms.size() == 1;
-        meter.setProgram(overridesOne ? request.basePlatform : 0);
-    }
+std::string oneDecimal(const char* format, double value) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+Verdict judge(HostedMeter& meter, int platform, const ScanRequest& request,
+              const Readings& readings) {
+    // Custom keeps the controls it finds: it starts from Spotify's.
+    if (platform == kCustomPlatform) meter.setProgram(0);
     meter.setProgram(platform);
-    if (custom && request.target) meter.setPlain(ParamTarget, *request.target);
-    if (custom && request.ceiling) meter.setPlain(ParamCeiling, *request.ceiling);
+    // Moving Target or TP Ceiling keeps the platform, its tolerance and its
+    // normalisation, as in the plug-in.
+    if (request.target) meter.setPlain(ParamTarget, *request.target);
+    if (request.ceiling) meter.setPlain(ParamCeiling, *request.ceiling);
     // A program change does not reset the measurement; one empty callback
     // publishes the outputs for the new platform.
     meter.emptyCallback();
@@ -162,138 +176,171 @@ Verdict judge(HostedMeter& meter, int platform, const ScanRequest& request) {
     v.name = meter.programName(platform);
     v.target = controlValue(meter, ParamTarget);
     v.ceiling = controlValue(meter, ParamCeiling);
-    // A measurement is judged from kValidFromSeconds on, the plug-in's
-    // validity rule. Time is published in whole seconds; rounding undoes the
-    // rounding of its normalized value.
-    const bool valid = std::round(meter.plain(ParamTime)) >= kValidFromSeconds &&
-                       reading(meter.plain(ParamIntegrated)).has_value();
-    if (valid) v.gainToTarget = meter.plain(ParamGainToTarget);
-    const std::optional<float> peak = reading(meter.plain(ParamTruePeak));
+    v.status = meter.display(ParamStatus);
+    v.tpStatus = meter.display(ParamTpStatus);
+    const bool judged = v.status != kMeasuringStatus;
+    if (judged) v.gainToTarget = outputValue(meter, ParamGainToTarget);
     v.effectiveCeiling = v.ceiling;
-    if (peak) {
+    if (readings.truePeak) {
         const ParamSpec& r = paramSpec(ParamTpHeadroom);
-        v.tpHeadroom = meter.plain(ParamTpHeadroom);
+        v.tpHeadroom = outputValue(meter, ParamTpHeadroom);
         if (*v.tpHeadroom > r.min && *v.tpHeadroom < r.max) {
-            v.effectiveCeiling = *peak + *v.tpHeadroom;
+            v.effectiveCeiling = *readings.truePeak + *v.tpHeadroom;
+            // The ceilings are whole tenths of a dB.
+            v.effectiveCeiling = std::round(v.effectiveCeiling * 10.0f) / 10.0f;
         }
     }
     v.tpOver = meter.plain(ParamTpOver) > 0.5f;
-    v.status = meter.display(ParamStatus);
-    v.tpStatus = meter.display(ParamTpStatus);
-    v.onTarget = valid && (v.status == "On target" || v.status == "Not normalized: plays as is");
+
+    // The scan is finished, so "Measuring..." would not be true: the file is
+    // too short to judge, or nothing in it reached the gate.
+    if (!judged) {
+        const bool tooShort = readings.integrated || readings.duration < kValidFromSeconds;
+        v.status = tooShort ? kTooShortStatus : kSilentStatus;
+        v.reasons.push_back(tooShort ? "too short (under 3 s)" : "silent: nothing measured");
+    }
+    v.onTarget = judged && (v.status == "On target" || v.status == "Not normalized: plays as is");
+    if (judged && !v.onTarget && readings.integrated) {
+        v.reasons.push_back(
+            oneDecimal("off target by %.1f LU", std::fabs(*readings.integrated - v.target)));
+    }
+    if (v.tpOver) {
+        const float over = readings.truePeak ? *readings.truePeak - v.effectiveCeiling : 0.0f;
+        v.reasons.push_back(oneDecimal("over the ceiling by %.1f dB", over));
+    }
     v.pass = v.onTarget && !v.tpOver;
     return v;
 }
 
+float decibels(float linear) {
+    return static_cast<float>(20.0 * std::log10(static_cast<double>(linear)));
+}
+
 }  // namespace
 
-ScanResult scanFile(const PluginLibrary& library, const std::string& path,
-                    const ScanRequest& request, ScanProgress& progress) {
+ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::string>& paths,
+                         const ScanRequest& request, ScanProgress& progress) {
     ScanResult result;
-    result.path = path;
+    result.path = paths.empty() ? std::string() : paths.front();
+    if (paths.size() > 1) result.album = paths;
+    // Errors name the album's file that is wrong.
+    auto fail = [&](const std::string& path, const std::string& why) {
+        result.error = paths.size() > 1 ? path + ": " + why : why;
+        return result;
+    };
     try {
-        result.error = openError(path);
-        if (!result.error.empty()) return result;
-        SF_INFO info{};
-        std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
-        if (!file) {
-            result.error = trimmed(sf_strerror(nullptr));
-            return result;
-        }
-        if (info.channels < 1 || info.channels > 2) {
-            result.error = std::to_string(info.channels) +
-                           " channels; only mono and stereo files can be measured";
-            return result;
-        }
-        // The plug-in ignores other rates, so the tool refuses them.
-        const float rate = static_cast<float>(info.samplerate);
-        if (!(rate > kSampleRateAbove && rate <= kSampleRateMax)) {
-            result.error =
-                "sample rate of " + std::to_string(info.samplerate) + " Hz is not supported";
-            return result;
-        }
         Readings& readings = result.readings;
-        readings.sampleRate = info.samplerate;
-        readings.channels = info.channels;
-        progress.sampleRate = info.samplerate;
-        progress.framesTotal = info.frames > 0 ? info.frames : 0;
-
-        HostedMeter meter(library);
-        meter.setSampleRate(static_cast<float>(info.samplerate));
-        // With a plot, a second instance is reset at every block so that its
-        // True Peak output is the true peak of that block alone.
+        std::unique_ptr<HostedMeter> meter;
+        // With a series, a second instance is reset at every block so that
+        // its True Peak output is the true peak of that block alone.
         std::unique_ptr<HostedMeter> probe;
-        if (request.series) {
-            probe = std::make_unique<HostedMeter>(library);
-            probe->setSampleRate(static_cast<float>(info.samplerate));
-        }
-        // The plug-in's block length: the rate times 100 ms, rounded.
-        const std::int64_t blockLength =
-            std::lround(static_cast<double>(info.samplerate) * kBlockSeconds);
-        std::vector<float> blockPeaks;
-
-        // Decoding runs one chunk ahead on another thread while the plug-in
-        // measures the current chunk.
-        Chunk current;
-        current.frames = decodeChunk(file.get(), info.channels, request.mono, current);
-        AheadDecoder ahead(file.get(), info.channels, request.mono);
+        std::int64_t blockLength = 0;
         std::int64_t position = 0;
-        while (current.frames > 0) {
-            ahead.start();
-            const std::size_t n = current.frames;
-            float* left = current.left.data();
-            float* right = current.right.data();
-            if (!request.series) {
-                meter.process(left, right, static_cast<std::int32_t>(n));
-                position += static_cast<std::int64_t>(n);
-            } else {
-                // Callbacks end on block boundaries, so every 100 ms the
-                // outputs show the loudness up to exactly that block.
-                std::size_t done = 0;
-                while (done < n) {
-                    const std::int64_t intoBlock = position % blockLength;
-                    const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(
-                        blockLength - intoBlock, static_cast<std::int64_t>(n - done)));
-                    if (intoBlock == 0) probe->setPlain(ParamReset, 1.0f);
-                    meter.process(left + done, right + done, static_cast<std::int32_t>(chunk));
-                    probe->process(left + done, right + done, static_cast<std::int32_t>(chunk));
-                    done += chunk;
-                    position += static_cast<std::int64_t>(chunk);
-                    if (position % blockLength == 0) {
-                        result.series.momentary.push_back(reading(meter.plain(ParamMomentary)));
-                        result.series.shortTerm.push_back(reading(meter.plain(ParamShortTerm)));
-                        blockPeaks.push_back(probe->plain(ParamTruePeak));
+        float samplePeak = 0.0f;
+        for (const std::string& path : paths) {
+            SoundFile sound(path);
+            if (!sound.error().empty()) return fail(path, sound.error());
+            const SF_INFO& info = sound.info();
+            if (info.channels > 2) {
+                return fail(path, std::to_string(info.channels) +
+                                      " channels; only mono and stereo files can be measured");
+            }
+            // The plug-in ignores other rates, so the tool refuses them.
+            const float rate = static_cast<float>(info.samplerate);
+            if (!(rate > kSampleRateAbove && rate <= kSampleRateMax)) {
+                return fail(path, "sample rate of " + std::to_string(info.samplerate) +
+                                      " Hz is not supported");
+            }
+            if (!meter) {
+                readings.sampleRate = info.samplerate;
+                readings.channels = info.channels;
+                progress.sampleRate = info.samplerate;
+                meter = std::make_unique<HostedMeter>(library);
+                meter->setSampleRate(static_cast<float>(info.samplerate));
+                if (request.series) {
+                    probe = std::make_unique<HostedMeter>(library);
+                    probe->setSampleRate(static_cast<float>(info.samplerate));
+                }
+                // The plug-in's block length: the rate times 100 ms, rounded.
+                blockLength = std::lround(static_cast<double>(info.samplerate) * kBlockSeconds);
+            } else if (info.samplerate != readings.sampleRate) {
+                return fail(path, std::to_string(info.samplerate) +
+                                      " Hz, but the album's first file has " +
+                                      std::to_string(readings.sampleRate) + " Hz");
+            }
+            readings.channels = std::max(readings.channels, info.channels);
+            if (const std::optional<std::int64_t> frames = sound.promisedFrames()) {
+                progress.framesTotal += *frames;
+            }
+
+            // Decoding runs one chunk ahead on another thread while the
+            // plug-in measures the current chunk.
+            Chunk current;
+            decodeChunk(sound.handle(), info.channels, request.mono, current);
+            AheadDecoder ahead(sound.handle(), info.channels, request.mono);
+            std::int64_t fileFrames = 0;
+            while (current.frames > 0) {
+                ahead.start();
+                const std::size_t n = current.frames;
+                float* left = current.left.data();
+                float* right = current.right.data();
+                samplePeak = std::max(samplePeak, current.peak);
+                if (!probe) {
+                    meter->process(left, right, static_cast<std::int32_t>(n));
+                    position += static_cast<std::int64_t>(n);
+                } else {
+                    // Callbacks end on block boundaries, so every 100 ms the
+                    // outputs show the loudness up to exactly that block.
+                    std::size_t done = 0;
+                    while (done < n) {
+                        const std::int64_t intoBlock = position % blockLength;
+                        const std::size_t part = static_cast<std::size_t>(std::min<std::int64_t>(
+                            blockLength - intoBlock, static_cast<std::int64_t>(n - done)));
+                        meter->process(left + done, right + done, static_cast<std::int32_t>(part));
+                        probe->process(left + done, right + done, static_cast<std::int32_t>(part));
+                        done += part;
+                        position += static_cast<std::int64_t>(part);
+                        if (position % blockLength == 0) {
+                            Series& s = result.series;
+                            s.momentary.push_back(reading(*meter, ParamMomentary));
+                            s.shortTerm.push_back(reading(*meter, ParamShortTerm));
+                            probe->endOfStream();
+                            s.truePeak.push_back(reading(*probe, ParamTruePeak));
+                            probe->setPlain(ParamReset, 1.0f);
+                        }
                     }
                 }
+                fileFrames += static_cast<std::int64_t>(n);
+                progress.framesDone = position;
+                ahead.finish(current);
             }
-            progress.framesDone = position;
-            ahead.finish(current);
+            const std::string endError = sound.endError(fileFrames);
+            if (!endError.empty()) return fail(path, endError);
         }
-        if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-            result.error = "decoding failed: " + trimmed(sf_strerror(file.get()));
-            return result;
-        }
+        if (!meter) return fail("", "nothing to scan");
         readings.frames = position;
-        readings.duration = static_cast<double>(position) / info.samplerate;
+        readings.duration = static_cast<double>(position) / readings.sampleRate;
 
-        for (const int platform : request.platforms) {
-            result.verdicts.push_back(judge(meter, platform, request));
+        // The last frames: the plug-in counts the true peak they hold and
+        // publishes once more; the loudness keeps its last complete block.
+        meter->endOfStream();
+        if (probe && position % blockLength != 0) {
+            probe->endOfStream();
+            result.series.momentary.push_back(reading(*meter, ParamMomentary));
+            result.series.shortTerm.push_back(reading(*meter, ParamShortTerm));
+            result.series.truePeak.push_back(reading(*probe, ParamTruePeak));
         }
-        // The readings do not depend on the platform; read them after the
-        // publishing pass, which also covers the frames after the last block.
-        readings.integrated = reading(meter.plain(ParamIntegrated));
-        readings.truePeak = reading(meter.plain(ParamTruePeak));
-        readings.momentaryMax = reading(meter.plain(ParamMomentaryMax));
-        readings.shortTermMax = reading(meter.plain(ParamShortTermMax));
-        if (readings.shortTermMax) readings.range = meter.plain(ParamRange);
-
-        if (request.series && !result.verdicts.empty()) {
-            const float ceiling = result.verdicts.front().effectiveCeiling;
-            for (std::size_t b = 0; b < blockPeaks.size(); ++b) {
-                if (blockPeaks[b] > kShownAsMinusInfAtOrBelow && blockPeaks[b] > ceiling) {
-                    result.series.overs.push_back(static_cast<double>(b) * kBlockSeconds);
-                }
-            }
+        readings.integrated = reading(*meter, ParamIntegrated);
+        readings.truePeak = reading(*meter, ParamTruePeak);
+        readings.momentaryMax = reading(*meter, ParamMomentaryMax);
+        readings.shortTermMax = reading(*meter, ParamShortTermMax);
+        if (readings.shortTermMax) readings.range = outputValue(*meter, ParamRange);
+        if (samplePeak > 0.0f) readings.samplePeak = present(decibels(samplePeak));
+        if (readings.truePeak && readings.integrated) {
+            readings.plr = *readings.truePeak - *readings.integrated;
+        }
+        for (const int platform : request.platforms) {
+            result.verdicts.push_back(judge(*meter, platform, request, readings));
         }
     } catch (const std::exception& e) {
         result.error = e.what();

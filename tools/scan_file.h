@@ -1,4 +1,4 @@
-// Decodes one audio file and streams it through a plug-in instance.
+// Decodes audio files and streams them through a plug-in instance.
 #pragma once
 
 #include <atomic>
@@ -15,25 +15,26 @@ namespace scan {
 
 struct ScanRequest {
     std::vector<int> platforms;  // platform numbers to judge against
-    // Platform whose target and ceiling Custom starts from when a custom
-    // target or ceiling is given for a single platform.
-    int basePlatform = 0;
+    // Moved Target and TP Ceiling, applied on top of every platform judged
+    // (as a user moves them after choosing the platform).
     std::optional<float> target;
     std::optional<float> ceiling;
     MonoMode mono = MonoMode::Dual;
-    bool series = false;  // sample the loudness every 100 ms (for the plot)
+    bool series = false;  // sample the loudness every 100 ms (plot, series file)
 };
 
-// Progress of one file, read by the progress bar on another thread.
+// Progress of one scan, read by the progress bar on another thread.
 struct ScanProgress {
     std::atomic<std::int64_t> framesTotal{0};
     std::atomic<std::int64_t> framesDone{0};
     std::atomic<int> sampleRate{0};
 };
 
-// Scans `path`. Errors (missing, unreadable, too many channels) come back in
-// ScanResult::error; the function itself does not throw for them.
-ScanResult scanFile(const PluginLibrary& library, const std::string& path,
-                    const ScanRequest& request, ScanProgress& progress);
+// Scans `paths` as one programme, one after the other through one instance
+// (a single file, or an album). Errors (missing, unreadable, truncated,
+// too many channels, differing rates) come back in ScanResult::error; the
+// function itself does not throw for them.
+ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::string>& paths,
+                         const ScanRequest& request, ScanProgress& progress);
 
 }  // namespace scan

@@ -4,21 +4,24 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 
+#include "csv_report.h"
+#include "folder_scan.h"
 #include "json_report.h"
 #include "plugin_host.h"
 #include "scan_file.h"
 #include "scan_options.h"
+#include "sound_file.h"
 #include "svg_plot.h"
 #include "text_report.h"
 
@@ -63,9 +66,46 @@ std::vector<std::string> platformNames(const PluginLibrary& library) {
 struct Job {
     ScanProgress progress;
     std::atomic<bool> started{false};
-    bool done = false;  // guarded by the board's mutex
+    bool done = false;       // guarded by the board's mutex
+    std::string inputError;  // the input cannot be scanned at all
     ScanResult result;
 };
+
+// Standard output with its first write error kept: a report that did not
+// reach its reader is a failure of the run.
+class Output {
+  public:
+    explicit Output(bool quiet) : quiet_(quiet) {}
+    void write(const std::string& text) {
+        if (quiet_ || error_ != 0) return;
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) error_ = errnoOr();
+    }
+    void flush() {
+        if (quiet_ || error_ != 0) return;
+        if (std::fflush(stdout) != 0) error_ = errnoOr();
+    }
+    // 0, or the errno of the first failed write.
+    int error() {
+        flush();
+        return error_;
+    }
+
+  private:
+    static int errnoOr() { return errno != 0 ? errno : EIO; }
+    bool quiet_;
+    int error_ = 0;
+};
+
+// Writes `text` to the file at `path`; "" or the reason it failed.
+std::string writeFile(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return systemErrorText(errno);
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    int error = written ? 0 : (errno != 0 ? errno : EIO);
+    if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    return error == 0 ? "" : systemErrorText(error);
+}
 
 // Draws one line of progress over all files that are being scanned.
 void drawProgress(const std::vector<std::unique_ptr<Job>>& jobs, std::size_t finished) {
@@ -107,28 +147,36 @@ int run(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(usageText(), stdout);
-        return kExitOk;
+        return std::fflush(stdout) == 0 ? kExitOk : kExitTrouble;
     }
     if (options.version) {
         std::printf("orlavex-scan %s\n", ORLAVEX_VERSION);
-        return kExitOk;
+        return std::fflush(stdout) == 0 ? kExitOk : kExitTrouble;
     }
 
     std::unique_ptr<PluginLibrary> library;
     ScanRequest request;
+    std::vector<std::string> names;
     try {
         library = std::make_unique<PluginLibrary>(findPlugin(options.pluginPath));
-        const std::vector<std::string> names = platformNames(*library);
+        names = platformNames(*library);
         if (options.platform == "list") {
             for (std::size_t i = 0; i < names.size(); ++i) {
                 std::printf("%2zu  %-20s %s\n", i, names[i].c_str(),
                             platformSlug(names[i]).c_str());
             }
-            return kExitOk;
+            return std::fflush(stdout) == 0 ? kExitOk : kExitTrouble;
         }
         request.platforms = resolvePlatforms(options.platform, names);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orlavex-scan: %s\n", e.what());
+        return kExitTrouble;
+    }
+    if (options.check && namesAllPlatforms(options.platform)) {
+        std::fprintf(stderr,
+                     "orlavex-scan: --check with --platform all: no file can meet all 17 "
+                     "platforms' targets at once; name the platforms to check "
+                     "(-p spotify,apple-music)\n");
         return kExitTrouble;
     }
     if (options.files.empty()) {
@@ -152,30 +200,25 @@ int run(int argc, char** argv) {
     if (options.ceiling && outside("--ceiling", *options.ceiling, ParamCeiling)) {
         return kExitTrouble;
     }
-    auto noteSnap = [](const char* option, float value, std::int32_t index) {
+    auto noteSnap = [&](const char* option, float value, std::int32_t index) {
         const ParamSpec& spec = paramSpec(index);
         const float snapped =
             spec.min + spec.step * std::floor((value - spec.min) / spec.step + 0.5f);
-        if (std::fabs(snapped - value) > 1e-4f) {
+        if (std::fabs(snapped - value) > 1e-4f && !options.quiet) {
             std::fprintf(stderr, "orlavex-scan: %s %g is taken as %.1f %s (steps of %g)\n", option,
                          value, snapped, spec.unit, spec.step);
         }
     };
     if (options.target) noteSnap("--target", *options.target, ParamTarget);
     if (options.ceiling) noteSnap("--ceiling", *options.ceiling, ParamCeiling);
-    // A custom target or ceiling is judged as the Custom platform, starting
-    // from the chosen platform's values.
-    if ((options.target || options.ceiling) && request.platforms.size() == 1) {
-        request.basePlatform = request.platforms.front();
-        request.platforms = {kCustomPlatform};
-    }
     request.mono = options.mono;
-    request.series = !options.plotPath.empty();
+    request.series = !options.plotPath.empty() || !options.seriesPath.empty();
 
     std::vector<std::unique_ptr<Job>> jobs;
-    for (const std::string& path : options.files) {
+    for (Input& input : expandInputs(options.files, options.recursive)) {
         jobs.push_back(std::make_unique<Job>());
-        jobs.back()->result.path = path;
+        jobs.back()->result.path = input.path;
+        jobs.back()->inputError = input.error;
     }
     std::mutex mutex;
     std::condition_variable changed;
@@ -186,7 +229,13 @@ int run(int argc, char** argv) {
             if (index >= jobs.size()) return;
             Job& job = *jobs[index];
             job.started = true;
-            ScanResult result = scanFile(*library, job.result.path, request, job.progress);
+            ScanResult result;
+            if (job.inputError.empty()) {
+                result = scanProgramme(*library, {job.result.path}, request, job.progress);
+            } else {
+                result.path = job.result.path;
+                result.error = job.inputError;
+            }
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 job.result = std::move(result);
@@ -199,55 +248,72 @@ int run(int argc, char** argv) {
     std::vector<std::thread> pool;
     for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
 
-    const bool showProgress = isatty(STDERR_FILENO) == 1;
+    Output out(options.quiet);
+    std::vector<std::string> slugs;
+    for (const int p : request.platforms) {
+        slugs.push_back(platformSlug(names[static_cast<std::size_t>(p)]));
+    }
+    if (options.csv) out.write(csvHeader(slugs));
+
     int status = kExitOk;
+    std::size_t reported = 0;
+    // One report in the chosen format; an error on standard error as well.
+    auto report = [&](const ScanResult& result) {
+        if (!result.error.empty()) {
+            const std::string name = result.album.empty() ? result.path : "album";
+            std::fprintf(stderr, "orlavex-scan: %s: %s\n", name.c_str(), result.error.c_str());
+            status = kExitTrouble;
+        }
+        if (options.json) {
+            out.write(jsonReport(result));
+        } else if (options.csv) {
+            out.write(csvRow(result, request.platforms.size()));
+        } else if (result.error.empty()) {
+            if (reported > 0) out.write("\n");
+            out.write(textReport(result, options.check));
+            ++reported;
+        }
+        out.flush();
+        if (options.check && result.error.empty() && status == kExitOk) {
+            for (const Verdict& v : result.verdicts) {
+                if (!v.pass) status = kExitCheckFailed;
+            }
+        }
+    };
+    auto writeOutput = [&](const std::string& pattern, std::size_t position, const char* what,
+                           const std::string& text) {
+        const std::string path = plotPathFor(pattern, position, jobs.size());
+        const std::string error = writeFile(path, text);
+        if (!error.empty()) {
+            std::fprintf(stderr, "orlavex-scan: %s: cannot write the %s: %s\n", path.c_str(), what,
+                         error.c_str());
+            status = kExitTrouble;
+        }
+    };
+
+    const bool showProgress = isatty(STDERR_FILENO) == 1 && !options.quiet;
     bool progressShown = false;
     std::size_t printed = 0;
     while (printed < jobs.size()) {
-        std::vector<Job*> ready;
+        std::vector<std::size_t> ready;
         {
             std::unique_lock<std::mutex> lock(mutex);
             changed.wait_for(lock, kProgressPeriod, [&] { return jobs[printed]->done; });
-            while (printed < jobs.size() && jobs[printed]->done)
-                ready.push_back(jobs[printed++].get());
+            while (printed < jobs.size() && jobs[printed]->done) ready.push_back(printed++);
         }
         if (!ready.empty() && progressShown) {
             clearProgress();
             progressShown = false;
         }
-        for (Job* job : ready) {
-            const ScanResult& result = job->result;
-            if (!result.error.empty()) {
-                std::fprintf(stderr, "orlavex-scan: %s: %s\n", result.path.c_str(),
-                             result.error.c_str());
-                status = kExitTrouble;
-                continue;
+        for (const std::size_t position : ready) {
+            const ScanResult& result = jobs[position]->result;
+            report(result);
+            if (!result.error.empty()) continue;
+            if (!options.plotPath.empty()) {
+                writeOutput(options.plotPath, position, "plot", svgPlot(result));
             }
-            if (options.json) {
-                std::fputs(jsonReport(result).c_str(), stdout);
-            } else {
-                if (job != jobs.front().get()) std::fputs("\n", stdout);
-                std::fputs(textReport(result, options.check).c_str(), stdout);
-            }
-            std::fflush(stdout);
-            if (options.check && status == kExitOk) {
-                for (const Verdict& v : result.verdicts) {
-                    if (!v.pass) status = kExitCheckFailed;
-                }
-            }
-            if (request.series) {
-                const std::size_t position = static_cast<std::size_t>(
-                    std::find_if(jobs.begin(), jobs.end(),
-                                 [job](const auto& j) { return j.get() == job; }) -
-                    jobs.begin());
-                const std::string plot = plotPathFor(options.plotPath, position, jobs.size());
-                std::ofstream out(plot);
-                out << svgPlot(result);
-                out.close();
-                if (!out) {
-                    std::fprintf(stderr, "orlavex-scan: %s: cannot write the plot\n", plot.c_str());
-                    status = kExitTrouble;
-                }
+            if (!options.seriesPath.empty()) {
+                writeOutput(options.seriesPath, position, "series", seriesCsv(result));
             }
         }
         if (showProgress && printed < jobs.size()) {
@@ -257,6 +323,25 @@ int run(int argc, char** argv) {
     }
     if (progressShown) clearProgress();
     for (std::thread& t : pool) t.join();
+
+    if (options.album) {
+        // The album is the files as given, one after the other through one
+        // instance, as if they were played as one programme.
+        std::vector<std::string> paths;
+        for (const auto& job : jobs) paths.push_back(job->result.path);
+        ScanRequest albumRequest = request;
+        albumRequest.series = false;
+        ScanProgress progress;
+        ScanResult album = scanProgramme(*library, paths, albumRequest, progress);
+        album.album = paths;
+        report(album);
+    }
+
+    if (const int error = out.error(); error != 0) {
+        std::fprintf(stderr, "orlavex-scan: standard output: write error: %s\n",
+                     systemErrorText(error).c_str());
+        status = kExitTrouble;
+    }
     return status;
 }
 

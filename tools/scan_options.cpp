@@ -1,5 +1,6 @@
 #include "scan_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -35,17 +36,25 @@ int parseJobs(const std::string& text) {
 const char* usageText() {
     return "Usage: orlavex-scan [OPTION]... FILE...\n"
            "Measure the loudness of audio files with the Orlavex plug-in and say what\n"
-           "a delivery platform would do with them.\n"
+           "delivery platforms would do with them. FILE '-' is standard input.\n"
            "\n"
-           "  -p, --platform NAME   judge against platform NAME (default Spotify);\n"
-           "                        'all' for every platform, 'list' to list them\n"
-           "  -t, --target LUFS     judge against a custom loudness target\n"
-           "  -c, --ceiling DBTP    judge against a custom true-peak ceiling\n"
+           "  -p, --platform LIST   judge against the platforms in LIST, comma-separated\n"
+           "                        names or numbers (default Spotify); 'all' for every\n"
+           "                        platform, 'list' to list them\n"
+           "  -t, --target LUFS     move Target on the platforms judged\n"
+           "  -c, --ceiling DBTP    move TP Ceiling on the platforms judged\n"
            "      --json            one JSON object per file and line\n"
-           "      --check           exit with status 1 when a file is off target beyond\n"
-           "                        the platform's tolerance or over its ceiling\n"
+           "      --csv             one CSV row per file, after a header row\n"
+           "  -q, --quiet           print nothing but errors (use the exit status)\n"
+           "      --check           exit with status 1 when a file fails a platform: off\n"
+           "                        target beyond its tolerance, over its ceiling, too\n"
+           "                        short or silent\n"
+           "      --album           also measure all files as one programme, in order\n"
+           "  -r, --recursive       scan the audio files in folders and their subfolders\n"
            "      --plot FILE.svg   draw momentary and short-term loudness over time\n"
            "                        (several input files: FILE-1.svg, FILE-2.svg, ...)\n"
+           "      --series FILE.csv write momentary, short-term and true peak every\n"
+           "                        100 ms (several input files: FILE-1.csv, ...)\n"
            "  -j, --jobs N          scan N files in parallel (default 1)\n"
            "      --mono dual|left  measure mono files as dual mono (default) or on\n"
            "                        the left channel only\n"
@@ -58,8 +67,8 @@ const char* usageText() {
            "stereo files can be measured.\n"
            "\n"
            "Exit status: 0 if all files were scanned (and, with --check, passed),\n"
-           "1 if --check found a file off target or over the ceiling, 2 if a file could\n"
-           "not be scanned or the command line is wrong.\n";
+           "1 if --check found a file that fails, 2 if a file could not be scanned,\n"
+           "an output could not be written or the command line is wrong.\n";
 }
 
 ScanOptions parseOptions(int argc, char** argv) {
@@ -67,6 +76,7 @@ ScanOptions parseOptions(int argc, char** argv) {
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        // "-" alone is standard input.
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             options.files.push_back(arg);
             continue;
@@ -105,6 +115,23 @@ ScanOptions parseOptions(int argc, char** argv) {
         } else if (name == "--json") {
             noValue();
             options.json = true;
+        } else if (name == "--csv") {
+            noValue();
+            options.csv = true;
+        } else if (name == "-q" || name == "--quiet") {
+            noValue();
+            options.quiet = true;
+        } else if (name == "--album") {
+            noValue();
+            options.album = true;
+        } else if (name == "-r" || name == "--recursive") {
+            noValue();
+            options.recursive = true;
+        } else if (name == "--series") {
+            options.seriesPath = value();
+            if (options.seriesPath.empty()) {
+                throw std::invalid_argument("--series: empty file name");
+            }
         } else if (name == "--check") {
             noValue();
             options.check = true;
@@ -135,6 +162,12 @@ ScanOptions parseOptions(int argc, char** argv) {
             throw std::invalid_argument("unknown option '" + arg + "'");
         }
     }
+    if (options.json && options.csv) {
+        throw std::invalid_argument("--json and --csv: choose one output format");
+    }
+    if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
+        throw std::invalid_argument("'-' (standard input) can be read only once");
+    }
     return options;
 }
 
@@ -151,8 +184,22 @@ std::string platformSlug(const std::string& name) {
     return slug;
 }
 
-std::vector<int> resolvePlatforms(const std::string& name, const std::vector<std::string>& names) {
+namespace {
+
+std::vector<std::string> entriesOf(const std::string& list) {
+    std::vector<std::string> entries;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', from);
+        entries.push_back(list.substr(from, comma == std::string::npos ? comma : comma - from));
+        if (comma == std::string::npos) return entries;
+        from = comma + 1;
+    }
+}
+
+std::vector<int> resolvePlatform(const std::string& name, const std::vector<std::string>& names) {
     const int count = static_cast<int>(names.size());
+    if (name.empty()) throw std::invalid_argument("--platform: empty platform name in the list");
     if (name == "all") {
         std::vector<int> all;
         for (int i = 0; i < count; ++i) all.push_back(i);
@@ -178,6 +225,23 @@ std::vector<int> resolvePlatforms(const std::string& name, const std::vector<std
     message += prefixed.empty() ? "names no platform" : "is ambiguous";
     message += " (try --platform list)";
     throw std::invalid_argument(message);
+}
+
+}  // namespace
+
+std::vector<int> resolvePlatforms(const std::string& list, const std::vector<std::string>& names) {
+    std::vector<int> chosen;
+    for (const std::string& entry : entriesOf(list)) {
+        for (const int p : resolvePlatform(entry, names)) {
+            if (std::find(chosen.begin(), chosen.end(), p) == chosen.end()) chosen.push_back(p);
+        }
+    }
+    return chosen;
+}
+
+bool namesAllPlatforms(const std::string& list) {
+    const std::vector<std::string> entries = entriesOf(list);
+    return std::find(entries.begin(), entries.end(), "all") != entries.end();
 }
 
 std::string plotPathFor(const std::string& plotPath, std::size_t position, std::size_t count) {

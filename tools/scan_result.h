@@ -1,5 +1,6 @@
-// What a scan of one file finds: the plug-in's readings, the platforms'
-// verdicts and, for the plot, the loudness every 100 ms.
+// What a scan of one file (or of several files as one programme) finds: the
+// plug-in's readings, the platforms' verdicts and, for the plot and the
+// series, the loudness every 100 ms.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@ struct Readings {
     std::optional<float> truePeak;      // dBTP
     std::optional<float> momentaryMax;  // LUFS
     std::optional<float> shortTermMax;  // LUFS
+    std::optional<float> samplePeak;    // dBFS, largest decoded sample of either channel
+    std::optional<float> plr;           // LU, true peak minus integrated loudness
     double duration = 0.0;              // seconds of audio in the file
     int sampleRate = 0;
     int channels = 0;
@@ -31,25 +34,29 @@ struct Verdict {
     std::optional<float> gainToTarget;  // dB; none before 3 s were measured
     std::optional<float> tpHeadroom;    // dB; none without a true peak
     bool tpOver = false;
-    std::string status;    // the plug-in's Status line
+    // The plug-in's Status line, or what the finished scan makes true in
+    // place of its "Measuring...": too short, or silent.
+    std::string status;
     std::string tpStatus;  // the plug-in's TP Status line
     bool onTarget = false;
-    bool pass = false;  // on target and not over the ceiling
+    bool pass = false;                 // judged, on target and not over the ceiling
+    std::vector<std::string> reasons;  // why it does not pass, in plain words
 };
 
-// Loudness every 100 ms, for the plot.
+// Loudness every 100 ms, for the plot and the series file.
 struct Series {
     double blockSeconds = 0.1;
     std::vector<std::optional<float>> momentary;
     std::vector<std::optional<float>> shortTerm;
-    // Starting times (seconds) of the 100 ms blocks whose true peak is over
-    // the plotted platform's ceiling.
-    std::vector<double> overs;
+    // True peak of each 100 ms block (dBTP); the last entry may be a
+    // shorter block at the end of the file.
+    std::vector<std::optional<float>> truePeak;
 };
 
 struct ScanResult {
-    std::string path;
-    std::string error;  // non-empty: the file could not be scanned
+    std::string path;                // the file, or the album's first file
+    std::vector<std::string> album;  // for an album: its files in order
+    std::string error;               // non-empty: the file could not be scanned
     Readings readings;
     std::vector<Verdict> verdicts;
     Series series;

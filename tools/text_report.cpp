@@ -12,7 +12,7 @@ std::string formatted(const char* format, double value) {
     return buffer;
 }
 
-// A reading with its unit, or "-inf" / "--" when nothing was measured.
+// A reading with its unit, or "-inf" when nothing was measured.
 std::string level(const std::optional<float>& value, const char* unit) {
     if (!value) return std::string("  -inf ") + unit;
     return formatted("%+6.1f ", *value) + unit;
@@ -31,7 +31,13 @@ std::string duration(double seconds) {
 
 std::string textReport(const ScanResult& result, bool markFailures) {
     const Readings& r = result.readings;
-    std::string out = result.path + "\n";
+    std::string out;
+    if (result.album.empty()) {
+        out = result.path + "\n";
+    } else {
+        out = "Album of " + std::to_string(result.album.size()) + " files, in this order:\n";
+        for (const std::string& file : result.album) out += "  " + file + "\n";
+    }
     auto line = [&out](const char* name, const std::string& value) {
         char buffer[128];
         std::snprintf(buffer, sizeof buffer, "  %-22s %s\n", name, value.c_str());
@@ -40,14 +46,19 @@ std::string textReport(const ScanResult& result, bool markFailures) {
     line("Integrated loudness", level(r.integrated, "LUFS"));
     line("Loudness range", r.range ? formatted("%6.1f LU", *r.range) : "    -- LU");
     line("True peak", level(r.truePeak, "dBTP"));
+    line("Sample peak", level(r.samplePeak, "dBFS"));
+    line("PLR", r.plr ? formatted("%6.1f LU", *r.plr) : "    -- LU");
     line("Max momentary", level(r.momentaryMax, "LUFS"));
     line("Max short-term", level(r.shortTermMax, "LUFS"));
     line("Duration", duration(r.duration) + " (" + std::to_string(r.sampleRate) + " Hz, " +
                          (r.channels == 1 ? "mono)" : "stereo)"));
     for (const Verdict& v : result.verdicts) {
+        std::string reasons;
+        for (const std::string& reason : v.reasons)
+            reasons += (reasons.empty() ? " " : ", ") + reason;
         out += "  " + v.name + formatted(" (target %.1f LUFS, ", v.target) +
                formatted("ceiling %.1f dBTP)", v.ceiling) +
-               (markFailures && !v.pass ? " [FAIL]" : "") + "\n";
+               (markFailures && !v.pass ? " [FAIL]" + reasons : "") + "\n";
         out += "    " + v.status + "\n";
         out += "    " + v.tpStatus + "\n";
         out += "    Gain to target " +

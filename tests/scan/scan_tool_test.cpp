@@ -288,9 +288,9 @@ TEST_F(ScanTool, CheckExitsWithOneOffTargetOrOverTheCeiling) {
         EXPECT_EQ(run.out.find("[FAIL]") != std::string::npos, c.status == 1) << run.out;
     }
     // The plug-in takes a target off its 0.5 LU steps as the nearest step,
-    // and judges against that.
+    // and judges against that, on the platform chosen (Spotify by default).
     const ToolRun snapped = scan("--target -20.2 " + file("custom.wav").string());
-    EXPECT_NE(snapped.out.find("Custom (target -20.0 LUFS, ceiling -1.0 dBTP)"), std::string::npos)
+    EXPECT_NE(snapped.out.find("Spotify (target -20.0 LUFS, ceiling -1.0 dBTP)"), std::string::npos)
         << snapped.out;
     EXPECT_NE(snapped.err.find("--target -20.2 is taken as -20.0 LUFS"), std::string::npos)
         << snapped.err;
@@ -310,9 +310,15 @@ TEST_F(ScanTool, BadFilesAreNamedAndTheOthersStillScanned) {
         scan("--json " + file("surround.wav").string() + " " + file("good.wav").string() + " " +
              file("corrupt.wav").string() + " " + file("missing.flac").string());
     EXPECT_EQ(run.status, 2);
-    // One report on stdout, one line per bad file on stderr.
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
-    EXPECT_NE(run.out.find("good.wav"), std::string::npos);
+    // One JSON line per file in the order given, the bad ones with their
+    // error; one line per bad file on stderr.
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 4) << run.out;
+    const std::size_t good = run.out.find("good.wav\",\"sample_rate\"");
+    EXPECT_NE(good, std::string::npos) << run.out;
+    EXPECT_LT(run.out.find("surround.wav\",\"error\":\"6 channels"), good);
+    EXPECT_GT(run.out.find("corrupt.wav\",\"error\":"), good);
+    EXPECT_NE(run.out.find("missing.flac\",\"error\":\"No such file or directory\"}"),
+              std::string::npos);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 3) << run.err;
     EXPECT_NE(run.err.find(file("surround.wav").string() +
                            ": 6 channels; only mono and stereo files can be measured"),
@@ -338,7 +344,7 @@ TEST_F(ScanTool, MissingReadingsAreNullInJson) {
                             "short_term_max", "gain_to_target", "tp_headroom"}) {
         EXPECT_EQ(jsonNumber(run.out, key), std::nullopt) << key;
     }
-    EXPECT_EQ(jsonText(run.out, "status"), "Measuring...");
+    EXPECT_EQ(jsonText(run.out, "status"), "Silent: nothing measured");
     EXPECT_EQ(jsonText(run.out, "tp_status"), "True peak --");
 }
 
