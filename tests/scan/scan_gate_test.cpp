@@ -344,4 +344,120 @@ TEST_F(ScanTool, PlatformListsAndTruthfulVerdicts) {
               std::string::npos);
 }
 
+// Fields of one CSV row (RFC 4180 quoting).
+std::vector<std::string> csvFields(const std::string& row) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const char c = row[i];
+        if (quoted && c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+// What users of such tools expect: standard input, -q, CSV, the series,
+// PLR and sample peak, an album, folders.
+TEST_F(ScanTool, InputsAndOutputsUsersExpect) {
+    const int rate = 48000;
+    std::vector<float> a = tone(0.1, rate, 4.0);
+    a[static_cast<std::size_t>(rate) * 2 + 1234] = 0.5f;  // a peak in the block from 2.0 s
+    const std::vector<float> b = tone(0.3, rate, 5.05);
+    fs::create_directories(file("d/sub"));
+    fs::create_directories(file("d/empty"));
+    fs::create_directories(file("nothing"));
+    writeSound(file("d/sub/a.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, rate, {a, a});
+    writeSound(file("d/b.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_24, rate, {b, b});
+    std::ofstream(file("d/notes.txt")) << "not audio\n";
+    const std::string fa = file("d/sub/a.wav").string(), fb = file("d/b.flac").string();
+
+    // Standard input reads as the file does.
+    const ToolRun named = scan("--json " + fa);
+    const ToolRun piped = scan("--json - <" + fa);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out.substr(piped.out.find(",\"sample_rate\"")),
+              named.out.substr(named.out.find(",\"sample_rate\"")));
+    EXPECT_EQ(piped.out.rfind("{\"file\":\"-\",", 0), 0u) << piped.out;
+
+    // PLR is the true peak minus the integrated loudness; the sample peak
+    // is the largest sample.
+    const double integrated = *jsonNumber(named.out, "integrated");
+    const double truePeak = *jsonNumber(named.out, "true_peak");
+    EXPECT_NEAR(*jsonNumber(named.out, "plr"), truePeak - integrated, 2e-3);
+    EXPECT_NEAR(*jsonNumber(named.out, "sample_peak"), 20.0 * std::log10(0.5), 1e-3);
+    const ToolRun text = scan(fa);
+    char plr[64];
+    std::snprintf(plr, sizeof plr, "  PLR                    %6.1f LU\n", truePeak - integrated);
+    EXPECT_NE(text.out.find(plr), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  Sample peak              -6.0 dBFS\n"), std::string::npos);
+
+    // -q: nothing but errors; the exit status tells.
+    const ToolRun quiet = scan("-q --check -t -10 " + fa + " " + file("gone.wav").string());
+    EXPECT_EQ(quiet.status, 2);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(lines(quiet.err).size(), 1u) << quiet.err;
+    EXPECT_EQ(scan("-q --check -t -10 " + fa).status, 1);
+
+    // Folders with -r: their audio files in path order; a folder without
+    // audio files is an error, and so is a folder without -r.
+    const ToolRun folder =
+        scan("--csv -r -p spotify,youtube " + file("d").string() + " " + file("nothing").string());
+    EXPECT_EQ(folder.status, 2);
+    const std::vector<std::string> rows = lines(folder.out);
+    ASSERT_EQ(rows.size(), 4u) << folder.out;
+    const std::vector<std::string> header = csvFields(rows[0]);
+    for (const std::string& row : rows) EXPECT_EQ(csvFields(row).size(), header.size()) << row;
+    auto column = [&](const std::string& name) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) -
+                                        header.begin());
+    };
+    ASSERT_LT(column("youtube-yt-music_pass"), header.size()) << rows[0];
+    EXPECT_EQ(csvFields(rows[1])[column("file")], fb);
+    EXPECT_EQ(csvFields(rows[2])[column("file")], fa);
+    EXPECT_EQ(csvFields(rows[3])[column("file")], file("nothing").string());
+    EXPECT_EQ(csvFields(rows[3])[column("error")], "no audio files in this folder");
+    EXPECT_NEAR(std::stod(csvFields(rows[2])[column("plr")]), truePeak - integrated, 2e-3);
+    EXPECT_EQ(csvFields(rows[2])[column("spotify_status")],
+              "Turned up " + text.out.substr(text.out.find("Turned up ") + 10, 3) + " dB");
+    EXPECT_NE(scan(file("d").string()).err.find("d: is a folder (-r scans folders)"),
+              std::string::npos);
+
+    // The series: one row per 100 ms, the last one for the shorter last
+    // block; the true peak of each block alone.
+    ASSERT_EQ(scan("--series " + file("s.csv").string() + " " + fb + " " + fa).status, 0);
+    const std::vector<std::string> series = lines(slurp(file("s-1.csv")));
+    ASSERT_EQ(series.size(), 1u + 51u);
+    EXPECT_EQ(series[0], "time,momentary,short_term,true_peak");
+    EXPECT_EQ(csvFields(series.back())[0], "5.05");
+    const std::vector<std::string> other = lines(slurp(file("s-2.csv")));
+    ASSERT_EQ(other.size(), 1u + 40u);
+    EXPECT_NEAR(std::stod(csvFields(other[21])[3]), 20.0 * std::log10(0.5), 0.3) << other[21];
+    EXPECT_LT(std::stod(csvFields(other[20])[3]), -19.0) << other[20];
+    EXPECT_EQ(csvFields(other[3])[1], "");  // no momentary loudness before 400 ms
+    EXPECT_NE(csvFields(other[4])[1], "");
+
+    // The album: the files one after the other as one programme.
+    Instance plugin;
+    plugin.setSampleRate(rate);
+    const Channels ca = readSound(fa), cb = readSound(fb);
+    plugin.feed(testhost::concat(ca[0], cb[0]), testhost::concat(ca[1], cb[1]), 4096);
+    const ToolRun album = scan("--json --album " + fa + " " + fb);
+    ASSERT_EQ(album.status, 0) << album.err;
+    const std::vector<std::string> reports = lines(album.out);
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[2].rfind("{\"album\":[\"" + fa + "\",\"" + fb + "\"],", 0), 0u) << reports[2];
+    EXPECT_NEAR(*jsonNumber(reports[2], "integrated"), plugin.plain(9, -70, 5), kJsonTolerance);
+    EXPECT_NEAR(*jsonNumber(reports[2], "duration"), 9.05, 1e-3);
+    EXPECT_NE(scan("--album " + fa + " " + fb).out.find("Album of 2 files, in this order:\n"),
+              std::string::npos);
+}
+
 }  // namespace
