@@ -8,24 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "orlavex_params.h"
 #include "vst_host.h"
 
 using testhost::Instance;
+using namespace orlavex;
 
 namespace {
 
-constexpr int kIntegrated = 9;
-constexpr int kTruePeak = 11;  // -70 .. 12 dBTP
-constexpr int kTpStatus = 19;
-constexpr int kParamCount = 81;
-
 // Outputs that depend on the loudness alone, not on the true peak.
 bool loudnessOnly(int index) {
-    return index >= 7 && index != kTruePeak && index != 16 && index != 17 && index != kTpStatus;
+    return index >= ParamMomentary && index != ParamTruePeak && index != ParamTpHeadroom &&
+           index != ParamTpOver && index != ParamTpStatus;
 }
 
 float truePeakDb(Instance& host) {
-    return host.plain(kTruePeak, -70.0f, 12.0f);
+    return host.plain(ParamTruePeak);
 }
 
 TEST(EndOfStream, PeakInTheLastFramesIsReadAfterTheHostStops) {
@@ -54,7 +52,7 @@ TEST(EndOfStream, PeakInTheLastFramesIsReadAfterTheHostStops) {
                 host.emptyCallback();
                 EXPECT_GE(truePeakDb(host), peakDb - 1e-3);
                 EXPECT_LT(truePeakDb(host), peakDb + 0.5);
-                EXPECT_NE(host.display(kTpStatus).find("headroom"), std::string::npos);
+                EXPECT_NE(host.display(ParamTpStatus).find("headroom"), std::string::npos);
                 for (int i = 0; i < kParamCount; ++i) {
                     if (loudnessOnly(i)) {
                         EXPECT_EQ(host.get(i), before[std::size_t(i)]) << i;
@@ -80,7 +78,7 @@ TEST(EndOfStream, StreamThatGoesOnKeepsItsLoudness) {
     stopped.dispatch(effMainsChanged, 0, 1);
     stopped.feed(b, b, 1000);
     whole.feed(testhost::concat(a, b), testhost::concat(a, b), 1000);
-    for (int i = 7; i < kParamCount; ++i) {
+    for (int i = ParamMomentary; i < kParamCount; ++i) {
         if (loudnessOnly(i)) {
             EXPECT_EQ(stopped.get(i), whole.get(i)) << i;
         }
@@ -94,12 +92,12 @@ TEST(EndOfStream, StopWithoutAudioIsHarmless) {
     Instance host;
     host.dispatch(effStopProcess);
     host.dispatch(effStopProcess);
-    host.set(5, 1.0f);  // Reset
+    host.set(ParamReset, 1.0f);
     host.clearCalls();
     host.emptyCallback();
     EXPECT_FALSE(host.automatedIndices().empty());
-    EXPECT_EQ(host.display(kTruePeak), "-inf");
-    EXPECT_EQ(host.display(kIntegrated), "-inf");
+    EXPECT_EQ(host.display(ParamTruePeak), "-inf");
+    EXPECT_EQ(host.display(ParamIntegrated), "-inf");
     host.clearCalls();
     host.emptyCallback();
     EXPECT_TRUE(host.automatedIndices().empty());

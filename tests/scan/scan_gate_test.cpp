@@ -18,6 +18,7 @@
 #include <ebur128.h>
 #endif
 
+#include "orlavex_params.h"
 #include "scan_fixture.h"
 #include "vst_host.h"
 
@@ -26,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace scantest;
 using testhost::Instance;
+using namespace orlavex;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -65,7 +67,7 @@ std::pair<double, double> referenceLoudness(const Channels& c, int rate) {
     Instance plugin;
     plugin.setSampleRate(static_cast<float>(rate));
     plugin.feed(c[0], c[1], 4096);
-    return {plugin.plain(9, -70, 5), plugin.plain(10, 0, 40)};
+    return {plugin.plain(orlavex::ParamIntegrated), plugin.plain(orlavex::ParamRange)};
 #endif
 }
 
@@ -256,8 +258,8 @@ TEST_F(ScanTool, MovedTargetKeepsThePlatform) {
         char name[64] = {};
         plugin.dispatch(effGetProgramNameIndexed, k.program, 0, name);
         plugin.dispatch(effSetProgram, 0, k.program);
-        plugin.set(1, (k.target + 30.0f) / 25.0f);
-        plugin.set(2, (k.ceiling + 6.0f) / 6.0f);
+        plugin.set(ParamTarget, normalizedFromPlain(ParamTarget, k.target));
+        plugin.set(ParamCeiling, normalizedFromPlain(ParamCeiling, k.ceiling));
         plugin.emptyCallback();
         const ToolRun run = scan(std::string("--json -p ") + k.platform + " " + k.options + " " +
                                  file("t.wav").string());
@@ -265,8 +267,8 @@ TEST_F(ScanTool, MovedTargetKeepsThePlatform) {
         EXPECT_EQ(jsonText(run.out, "platform"), name);
         EXPECT_NEAR(*jsonNumber(run.out, "target"), k.target, 1e-3);
         EXPECT_NEAR(*jsonNumber(run.out, "ceiling"), k.ceiling, 1e-3);
-        EXPECT_EQ(jsonText(run.out, "status"), plugin.display(18));
-        EXPECT_EQ(jsonText(run.out, "tp_status"), plugin.display(19));
+        EXPECT_EQ(jsonText(run.out, "status"), plugin.display(ParamStatus));
+        EXPECT_EQ(jsonText(run.out, "tp_status"), plugin.display(ParamTpStatus));
     }
 }
 
@@ -283,15 +285,16 @@ TEST_F(ScanTool, ReadingsBeyondTheRangesAreNotClipped) {
     plugin.feed(c[0], c[1], 4096);
     const ToolRun run = scan("--json " + file("hot.wav").string());
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const auto& [key, index] : {std::pair<const char*, int>{"integrated", 9},
-                                     {"momentary_max", 12},
-                                     {"short_term_max", 13}}) {
+    for (const auto& [key, index] : {std::pair<const char*, int>{"integrated", ParamIntegrated},
+                                     {"momentary_max", ParamMomentaryMax},
+                                     {"short_term_max", ParamShortTermMax}}) {
         SCOPED_TRACE(key);
         const double shown = std::stod(plugin.display(index));
         EXPECT_GT(shown, 6.0);
         EXPECT_NEAR(*jsonNumber(run.out, key), shown, 1e-3);
     }
-    EXPECT_NEAR(*jsonNumber(run.out, "gain_to_target"), -14.0 - std::stod(plugin.display(9)), 0.06);
+    EXPECT_NEAR(*jsonNumber(run.out, "gain_to_target"),
+                -14.0 - std::stod(plugin.display(ParamIntegrated)), 0.06);
 }
 
 // Platform lists: --check passes when every platform named passes; with
@@ -454,7 +457,8 @@ TEST_F(ScanTool, InputsAndOutputsUsersExpect) {
     const std::vector<std::string> reports = lines(album.out);
     ASSERT_EQ(reports.size(), 3u);
     EXPECT_EQ(reports[2].rfind("{\"album\":[\"" + fa + "\",\"" + fb + "\"],", 0), 0u) << reports[2];
-    EXPECT_NEAR(*jsonNumber(reports[2], "integrated"), plugin.plain(9, -70, 5), kJsonTolerance);
+    EXPECT_NEAR(*jsonNumber(reports[2], "integrated"), plugin.plain(orlavex::ParamIntegrated),
+                kJsonTolerance);
     EXPECT_NEAR(*jsonNumber(reports[2], "duration"), 9.05, 1e-3);
     EXPECT_NE(scan("--album " + fa + " " + fb).out.find("Album of 2 files, in this order:\n"),
               std::string::npos);

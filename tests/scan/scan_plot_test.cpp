@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
+#ifdef ORLAVEX_HAVE_ZLIB
 #include <zlib.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -21,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace scantest;
 
+#ifdef ORLAVEX_HAVE_ZLIB
 struct Picture {
     std::uint32_t width = 0, height = 0;
     std::vector<std::uint8_t> rgb;  // 3 bytes per pixel
@@ -88,7 +91,12 @@ Picture decodePng(const std::string& png) {
     return p;
 }
 
+#endif
+
 std::string chromium() {
+#ifndef ORLAVEX_HAVE_ZLIB
+    return "";  // the screenshot could not be read
+#endif
     for (const char* candidate : {"chromium", "chromium-browser", "google-chrome"}) {
         const std::string probe = std::string("command -v ") + candidate + " >/dev/null 2>&1";
         if (std::system(probe.c_str()) == 0) return candidate;
@@ -154,6 +162,7 @@ TEST_F(ScanTool, PlotReadsFromSecondsToHours) {
         EXPECT_TRUE(step == 2.0 || step == 3.0) << step;
         for (std::size_t i = 1; i < labels.size(); ++i) EXPECT_EQ(labels[i] - labels[i - 1], step);
 
+#ifdef ORLAVEX_HAVE_ZLIB
         if (browser.empty()) continue;
         const fs::path png = file(std::string(c.name) + ".png");
         const std::string command =
@@ -180,6 +189,7 @@ TEST_F(ScanTool, PlotReadsFromSecondsToHours) {
         EXPECT_GT(colours.size(), 20u);
         std::fprintf(stderr, "%s: %zu of %zu pixels inked, %zu blue\n", png.c_str(), inked, pixels,
                      blue);
+#endif
     }
     if (browser.empty()) GTEST_SKIP() << "Chromium not installed: the SVGs were checked, not drawn";
 }
