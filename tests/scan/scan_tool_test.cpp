@@ -353,6 +353,10 @@ TEST_F(ScanTool, CommandLineMistakesAndThePluginOfTheOtherWordSize) {
         {"--target -40 x.wav", 2, "outside -30 to -5 LUFS"},
         {"-j 0 x.wav", 2, "-j: expected a number of jobs"},
         {"", 2, "no input file"},
+        {"- -", 2, "'-' (standard input) can be read only once"},
+        {"--album a.wav -", 2, "--album reads every file twice"},
+        {"--json --csv a.wav", 2, "--json and --csv: choose one"},
+        {"-p spotify, a.wav", 2, "--platform: empty platform name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
