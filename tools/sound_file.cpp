@@ -116,8 +116,12 @@ SoundFile::SoundFile(const std::string& path) {
         return;
     }
     {
+        // The descriptor passes to libsndfile, which closes it with the file
+        // and also when the open fails (whatever it is told), so it must not
+        // be closed here again: another thread may have the number by then.
         std::lock_guard<std::mutex> lock(openLock);
-        file_ = sf_open_fd(fd_, SFM_READ, &info_, SF_FALSE);
+        file_ = sf_open_fd(fd_, SFM_READ, &info_, ownsFd_ ? SF_TRUE : SF_FALSE);
+        ownsFd_ = false;
         if (file_ == nullptr) {
             error_ = openFailure(sf_error(nullptr));
             return;

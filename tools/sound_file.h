@@ -38,7 +38,7 @@ class SoundFile {
   private:
     std::string error_;
     int fd_ = -1;
-    bool ownsFd_ = false;
+    bool ownsFd_ = false;  // ours to close, until libsndfile takes it
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
     std::optional<std::int64_t> promisedFrames_;
