@@ -123,7 +123,10 @@ SoundFile::SoundFile(const std::string& path) {
         file_ = sf_open_fd(fd_, SFM_READ, &info_, ownsFd_ ? SF_TRUE : SF_FALSE);
         ownsFd_ = false;
         if (file_ == nullptr) {
-            error_ = openFailure(sf_error(nullptr));
+            const bool pipe = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+            error_ = pipe ? "cannot be read from a pipe (this format needs a file that can be "
+                            "read out of order; WAV, AIFF and AU can be piped)"
+                          : openFailure(sf_error(nullptr));
             return;
         }
     }

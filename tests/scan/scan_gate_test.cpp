@@ -389,6 +389,16 @@ TEST_F(ScanTool, InputsAndOutputsUsersExpect) {
     EXPECT_EQ(piped.out.substr(piped.out.find(",\"sample_rate\"")),
               named.out.substr(named.out.find(",\"sample_rate\"")));
     EXPECT_EQ(piped.out.rfind("{\"file\":\"-\",", 0), 0u) << piped.out;
+    // FLAC needs a file it can seek in, which a pipe is not.
+    const fs::path fifo = file("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(
+        std::system(("timeout 30 cat '" + fb + "' >'" + fifo.string() + "' 2>/dev/null &").c_str()),
+        0);
+    const ToolRun flacPipe = scan("- <" + fifo.string());
+    EXPECT_EQ(flacPipe.status, 2);
+    EXPECT_NE(flacPipe.err.find("-: cannot be read from a pipe"), std::string::npos)
+        << flacPipe.err;
 
     // PLR is the true peak minus the integrated loudness; the sample peak
     // is the largest sample.
