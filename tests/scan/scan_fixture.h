@@ -46,7 +46,9 @@ class ScanTool : public ::testing::Test {
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        if (std::getenv("ORLAVEX_KEEP_TEST_FILES") == nullptr) fs::remove_all(dir_);
+    }
 
     fs::path file(const std::string& name) const { return dir_ / name; }
 

@@ -7,6 +7,7 @@
 #include <zlib.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -104,20 +105,33 @@ std::string chromium() {
     return "";
 }
 
-// A programme of `seconds` at a low rate (the plot does not depend on it),
-// in sections of different loudness with a silent gap in the middle.
-std::vector<float> sections(int rate, double seconds) {
-    std::vector<float> out(static_cast<std::size_t>(rate * seconds));
+// Writes a mono programme of `seconds` at a low rate (the plot does not
+// depend on it) in sections of different loudness, with a silent section in
+// the middle; written a second at a time, so hours need little memory.
+void writeSections(const fs::path& path, int rate, double seconds) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
     const double section = seconds / 12.0;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const int n = static_cast<int>(t / section);
-        const double level = n == 6 ? 0.0 : std::pow(10.0, (-30.0 + 3.0 * (n % 5)) / 20.0);
-        // A tremble of a few LU within each section.
-        const double wobble = 1.0 + 0.5 * std::sin(2.0 * M_PI * t / 7.3);
-        out[i] = static_cast<float>(level * wobble * std::sin(2.0 * M_PI * 150.0 * t));
+    std::vector<float> second(static_cast<std::size_t>(rate));
+    const auto total = static_cast<std::size_t>(rate * seconds);
+    for (std::size_t start = 0; start < total; start += second.size()) {
+        const std::size_t n = std::min(second.size(), total - start);
+        for (std::size_t k = 0; k < n; ++k) {
+            const double t = static_cast<double>(start + k) / rate;
+            const int part = static_cast<int>(t / section);
+            const double level =
+                part == 6 ? 0.0 : std::pow(10.0, (-30.0 + 3.0 * (part % 5)) / 20.0);
+            // A tremble of a few LU within each section.
+            const double wobble = 1.0 + 0.5 * std::sin(2.0 * M_PI * t / 7.3);
+            second[k] = static_cast<float>(level * wobble * std::sin(2.0 * M_PI * 150.0 * t));
+        }
+        sf_writef_float(f, second.data(), static_cast<sf_count_t>(n));
     }
-    return out;
+    sf_close(f);
 }
 
 std::vector<double> loudnessLabels(const std::string& svg) {
@@ -140,7 +154,7 @@ TEST_F(ScanTool, PlotReadsFromSecondsToHours) {
     } cases[] = {
         {"ten-seconds", 48000, 10.0, "Time (s)", {">10</text>", "Momentary</text>"}},
         {"two-hours",
-         1500,
+         4000,
          7200.0,
          "Time (h:min)",
          {">1:00</text>", ">2:00</text>", "class=\"envelope\"", "Momentary (range)"}},
@@ -148,10 +162,9 @@ TEST_F(ScanTool, PlotReadsFromSecondsToHours) {
     const std::string browser = chromium();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<float> s = sections(c.rate, c.seconds);
         const fs::path wav = file(std::string(c.name) + ".wav");
         const fs::path svg = file(std::string(c.name) + ".svg");
-        writeSound(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.rate, {s});
+        writeSections(wav, c.rate, c.seconds);
         ASSERT_EQ(scan("--plot " + svg.string() + " " + wav.string()).status, 0);
         const std::string text = slurp(svg);
         EXPECT_NE(text.find(std::string(">") + c.axis + "<"), std::string::npos);
