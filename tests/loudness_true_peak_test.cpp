@@ -146,6 +146,9 @@ TEST(TruePeak, RestartedOnSilenceReadsSilenceAndCountsWhatFollows) {
         EXPECT_NEAR(restartedPeak(48000.0f, loud, after, true), 0.5, 1e-12) << at;
         EXPECT_NEAR(restartedPeak(48000.0f, std::vector<float>(64, 0.0f), after, true), 0.5, 1e-12)
             << at;
+    }
+}
+
 // The tail flush reads the last frames as if silence followed them, without
 // touching the rings: the maximum equals the one of the stream padded with
 // 11 zero frames, and frames fed after the flush measure as without it.
