@@ -96,8 +96,8 @@ TEST(EndOfStream, StopWithoutAudioIsHarmless) {
     host.clearCalls();
     host.emptyCallback();
     EXPECT_FALSE(host.automatedIndices().empty());
-    EXPECT_EQ(host.display(ParamTruePeak), "-inf");
-    EXPECT_EQ(host.display(ParamIntegrated), "-inf");
+    EXPECT_EQ(host.display(ParamTruePeak).rfind("-inf", 0), 0u);
+    EXPECT_EQ(host.display(ParamIntegrated).rfind("-inf", 0), 0u);
     host.clearCalls();
     host.emptyCallback();
     EXPECT_TRUE(host.automatedIndices().empty());

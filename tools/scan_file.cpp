@@ -42,7 +42,7 @@ float outputValue(HostedMeter& meter, std::int32_t index) {
     const std::string text = meter.display(index);
     char* end = nullptr;
     const float shown = std::strtof(text.c_str(), &end);
-    if (text == "-inf") return paramSpec(index).min;
+    if (text.rfind("-inf", 0) == 0) return paramSpec(index).min;  // "-inf LUFS"
     if (end == text.c_str() || !std::isfinite(shown)) return plain;
     return shown;
 }
