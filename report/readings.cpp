@@ -1,0 +1,82 @@
+#include "readings.h"
+
+#include <cmath>
+
+#include "../loudness/loudness_constants.h"
+
+namespace orlavex {
+
+namespace {
+
+constexpr float kFloor = kMeterFloor;         // no reading, LUFS / dBTP
+constexpr float kTruePeakRangeTopDb = 12.0f;  // top of the True Peak output range
+constexpr float kGainLimit = 40.0f;
+constexpr float kHeadroomLow = -20.0f;
+constexpr float kHeadroomHigh = 80.0f;
+constexpr float kMeterVsTargetLimit = 18.0f;
+// The measurement counts as valid from kValidFromSeconds (3 s, the first
+// short-term value) on, as the published contract says.
+
+float limited(float v, float low, float high) {
+    if (v < low) return low;
+    if (v > high) return high;
+    return v;
+}
+
+}  // namespace
+
+float truePeakToDb(double truePeakLinear) {
+    if (!(truePeakLinear > 0.0)) return kFloor;
+    const float x = static_cast<float>(20.0 * std::log10(truePeakLinear));
+    return limited(x, kFloor, kTruePeakRangeTopDb);
+}
+
+PassValues passValuesFor(const MeterState& meter, const PassControls& controls) {
+    const MeasurementState& m = meter.measurement;
+    PassValues pass{};
+    pass.passTarget = controls.target;
+    pass.passCeiling = controls.ceiling;
+    pass.passPlatform = isPlatformIndex(controls.platform) ? controls.platform : 0;
+    pass.preset = &platformPresets[pass.passPlatform];
+    pass.passPaused = controls.paused;
+    pass.passMomentary = static_cast<float>(m.momentary);
+    pass.passShortTerm = static_cast<float>(m.shortTerm);
+    pass.passIntegrated = static_cast<float>(m.integrated);
+    pass.truePeakDb = truePeakToDb(meter.truePeak.truePeakMax);
+    pass.measurementValid = pass.passIntegrated > kFloor &&
+                            static_cast<double>(m.blocksTotal) * kBlockSeconds >= kValidFromSeconds;
+    pass.loudMasterActive = false;
+    pass.effectiveCeiling = pass.passCeiling;
+    if (pass.measurementValid && pass.preset->loudMasterCeiling < 0.0f &&
+        pass.passIntegrated > pass.passTarget + pass.preset->tolerance) {
+        pass.loudMasterActive = true;
+        pass.effectiveCeiling = std::fmin(pass.passCeiling, pass.preset->loudMasterCeiling);
+    }
+    return pass;
+}
+
+MeterReadings meterReadingsOf(const MeasurementState& m, const PassValues& pass) {
+    MeterReadings r{};
+    r.momentary = pass.passMomentary;
+    r.shortTerm = pass.passShortTerm;
+    r.integrated = pass.passIntegrated;
+    r.range = static_cast<float>(m.loudnessRange);
+    r.momentaryMax = static_cast<float>(m.momentaryMax);
+    r.shortTermMax = static_cast<float>(m.shortTermMax);
+    r.truePeak = pass.truePeakDb;
+    r.seconds = std::floor(static_cast<float>(static_cast<double>(m.blocksTotal) * kBlockSeconds));
+    r.gainToTarget = pass.measurementValid
+                         ? limited(pass.passTarget - pass.passIntegrated, -kGainLimit, kGainLimit)
+                         : 0.0f;
+    r.tpHeadroom = pass.truePeakDb <= kFloor ? 0.0f
+                                             : limited(pass.effectiveCeiling - pass.truePeakDb,
+                                                       kHeadroomLow, kHeadroomHigh);
+    r.tpOver = pass.truePeakDb > pass.effectiveCeiling ? 1.0f : 0.0f;
+    r.meterVsTarget = pass.passMomentary <= kFloor
+                          ? -kMeterVsTargetLimit
+                          : limited(pass.passMomentary - pass.passTarget, -kMeterVsTargetLimit,
+                                    kMeterVsTargetLimit);
+    return r;
+}
+
+}  // namespace orlavex

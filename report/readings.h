@@ -1,0 +1,44 @@
+// What a publishing pass derives from the measurement and the controls in
+// force, independent of any plug-in format: the pass values and the numbers
+// of every reading. The VST 2 shell publishes them as host parameters, the
+// LV2 shell writes them to its output ports. [audio]
+#pragma once
+
+#include <cstdint>
+
+#include "../loudness/meter_state.h"
+#include "publish_meters.h"
+
+namespace orlavex {
+
+// The controls a pass judges against.
+struct PassControls {
+    float target;      // LUFS
+    float ceiling;     // dBTP
+    int32_t platform;  // preset row; out-of-range rows count as 0
+    bool paused;
+};
+
+// Every number a pass shows, in the outputs' units.
+struct MeterReadings {
+    float momentary;      // LUFS
+    float shortTerm;      // LUFS
+    float integrated;     // LUFS
+    float range;          // LU
+    float momentaryMax;   // LUFS
+    float shortTermMax;   // LUFS
+    float truePeak;       // dBTP, [-70, 12]
+    float seconds;        // whole seconds measured
+    float gainToTarget;   // dB, [-40, 40]; 0 until the measurement is valid
+    float tpHeadroom;     // dB, [-20, 80]; 0 without a peak
+    float tpOver;         // 1 when the true peak is over the ceiling in force
+    float meterVsTarget;  // LU, [-18, 18]
+};
+
+// [audio] The pass values of a measurement judged against `controls`.
+PassValues passValuesFor(const MeterState& meter, const PassControls& controls);
+
+// [audio] The readings of a pass.
+MeterReadings meterReadingsOf(const MeasurementState& m, const PassValues& pass);
+
+}  // namespace orlavex
