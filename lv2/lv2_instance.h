@@ -1,0 +1,34 @@
+// The LV2 edition's per-instance record: the port buffers the host
+// connected, the measurement, and the little state the shell keeps between
+// runs. One allocation, made by instantiate.
+#pragma once
+
+#include <cstdint>
+
+#include "../loudness/measurement_state.h"
+#include "../loudness/true_peak.h"
+#include "port_table.h"
+
+namespace orlavex::lv2 {
+
+// Range and default of one control input, copied from the port table when
+// the instance is made so that run() reads plain memory only.
+struct ControlRange {
+    float min;
+    float max;
+    float defaultValue;
+};
+
+struct Lv2Instance {
+    // [audio] Written by connect_port, read by run(); null until connected.
+    float* ports[kPortCount];
+    // Written at instantiation only.
+    ControlRange ranges[kPortCount];
+    float sampleRate;
+    // [audio] (and activate, which the host never runs during audio).
+    MeasurementState measurement;
+    TruePeakState truePeak;
+    bool resetHeld;  // the Reset port was on in the last run
+};
+
+}  // namespace orlavex::lv2

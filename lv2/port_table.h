@@ -1,0 +1,86 @@
+// The ports of the LV2 edition: numbers, symbols, names, ranges and
+// properties. The shell validates what hosts send against it, and the bundle
+// generator writes the plug-in description from it. Port numbers and symbols
+// are published (hosts save sessions by them): never renumber or rename,
+// only append.
+#pragma once
+
+#include <cstdint>
+
+namespace orlavex::lv2 {
+
+// The plug-in's URI. It names this plug-in for good: it never changes.
+inline constexpr const char* kPluginUri = "urn:kestrowyn:orlavex";
+// Presets are kPresetUriPrefix followed by the platform's dashed short name.
+inline constexpr const char* kPresetUriPrefix = "urn:kestrowyn:orlavex:preset:";
+
+enum Port : uint32_t {
+    PortInLeft = 0,
+    PortInRight = 1,
+    PortOutLeft = 2,
+    PortOutRight = 3,
+    PortPlatform = 4,
+    PortUseTarget = 5,
+    PortTarget = 6,
+    PortUseCeiling = 7,
+    PortCeiling = 8,
+    PortReset = 9,
+    PortPause = 10,
+    PortMomentary = 11,
+    PortShortTerm = 12,
+    PortIntegrated = 13,
+    PortRange = 14,
+    PortTruePeak = 15,
+    PortMomentaryMax = 16,
+    PortShortTermMax = 17,
+    PortTime = 18,
+    PortGainToTarget = 19,
+    PortTpHeadroom = 20,
+    PortTpOver = 21,
+    PortMeterVsTarget = 22,
+    PortTargetInForce = 23,
+    PortCeilingInForce = 24,
+    PortStatus = 25,
+    PortStatusAmount = 26,
+    PortTpStatus = 27,
+    PortTpStatusAmount = 28,
+    kPortCount = 29,
+};
+
+enum class PortKind : uint32_t { AudioIn, AudioOut, ControlIn, ControlOut };
+
+enum class PortUnit : uint32_t { None, Lufs, Lu, Dbtp, Db, Seconds };
+
+// Port properties, as bits.
+inline constexpr uint32_t kToggled = 1;
+inline constexpr uint32_t kInteger = 2;
+inline constexpr uint32_t kEnumeration = 4;
+inline constexpr uint32_t kTrigger = 8;
+// A loudness or peak reading whose floor means "nothing measured" (-inf).
+inline constexpr uint32_t kFloorIsNone = 16;
+
+// Labelled values of an enumeration port (or the floor of a reading).
+enum class PortLabels : uint32_t { None, Platforms, StatusKinds, PeakStatusKinds };
+
+struct PortInfo {
+    const char* symbol;
+    const char* name;
+    PortKind kind;
+    float min;  // control ports only
+    float max;
+    float defaultValue;
+    PortUnit unit;
+    uint32_t properties;
+    PortLabels labels;
+    const char* comment;
+};
+
+// [any] The row of port `index` (< kPortCount). Ranges mirror the VST 2
+// edition's parameters, which must be built (ensureParamTable) first.
+const PortInfo& portInfo(uint32_t index);
+
+// [any] The labels of the status enumerations, indexed by their kind.
+const char* statusKindLabel(int32_t kind);
+const char* peakStatusKindLabel(int32_t kind);
+
+}  // namespace orlavex::lv2

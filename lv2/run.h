@@ -1,0 +1,31 @@
+// The LV2 edition's audio-thread entry points.
+#pragma once
+
+#include <cstdint>
+
+#include <lv2/core/lv2.h>
+
+// Hosts may call with the stack aligned to 4 bytes only: on 32-bit x86 every
+// entry point realigns it, since the SSE2 code spills with aligned moves.
+#if defined(__i386__)
+#define ORLAVEX_LV2_ENTRY __attribute__((force_align_arg_pointer))
+#else
+#define ORLAVEX_LV2_ENTRY
+#endif
+
+namespace orlavex::lv2 {
+
+struct Lv2Instance;
+
+// [control, never during audio] Clears the measurement (activation, Reset).
+void resetMeasurement(Lv2Instance& instance);
+
+// [audio] LV2 connect_port: any port number and pointer; unknown ports are
+// ignored.
+ORLAVEX_LV2_ENTRY void connectPort(LV2_Handle handle, uint32_t port, void* data);
+
+// [audio] LV2 run: Reset, measurement, pass-through, outputs. Never
+// allocates, locks or waits.
+ORLAVEX_LV2_ENTRY void run(LV2_Handle handle, uint32_t frames);
+
+}  // namespace orlavex::lv2

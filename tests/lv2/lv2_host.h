@@ -1,0 +1,61 @@
+// A minimal LV2 host for the tests, on Debian's lilv: loads the bundle from
+// the build tree by its URI, instantiates the plug-in, connects every port
+// to buffers of its own, runs audio and reads the output ports by symbol.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <lilv/lilv.h>
+
+namespace lv2host {
+
+// Folder of the bundle under test: $ORLAVEX_LV2_BUNDLE, else the build tree's.
+std::string bundlePath();
+
+// The plug-in's URI, as the bundle describes it.
+inline constexpr const char* kPluginUri = "urn:kestrowyn:orlavex";
+
+// The world with the bundle loaded (once per process), and the plug-in.
+LilvWorld* world();
+const LilvPlugin* plugin();
+
+struct PresetInfo {
+    std::string uri;
+    std::string label;
+};
+// The plug-in's presets, in the order lilv lists them.
+std::vector<PresetInfo> presets();
+
+class Instance {
+  public:
+    // Instantiates at `rate` and activates; `ok()` is false when the plug-in
+    // refused the rate.
+    explicit Instance(double rate = 48000.0);
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    bool ok() const { return instance_ != nullptr; }
+
+    // Control ports by symbol (inputs set, any port read).
+    void set(const std::string& symbol, float value);
+    float get(const std::string& symbol) const;
+    // Disconnects a control port (the plug-in sees a null buffer).
+    void disconnect(const std::string& symbol);
+    // One run on these buffers (outputs may be the inputs: in place).
+    void run(float* inL, float* inR, float* outL, float* outR, uint32_t frames);
+    // A whole stereo signal in host blocks, on separate output buffers.
+    void feed(const std::vector<float>& left, const std::vector<float>& right,
+              uint32_t blockSize = 512);
+    // Restores a preset's port values the way hosts do (lilv_state_restore).
+    bool applyPreset(const std::string& uri);
+
+  private:
+    uint32_t index(const std::string& symbol) const;
+    LilvInstance* instance_ = nullptr;
+    std::vector<float> controls_;
+};
+
+}  // namespace lv2host

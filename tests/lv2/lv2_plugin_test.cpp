@@ -1,0 +1,255 @@
+// The LV2 edition through the lilv test host: status verdicts, the rule for
+// the target and ceiling in force, the presets, pass-through, Reset and
+// Pause, refused rates and hostile port values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "lv2/port_table.h"
+#include "lv2_host.h"
+#include "params/param_table.h"
+#include "params/platform_presets.h"
+#include "report/status_verdict.h"
+#include "shell/plugin_instance.h"
+#include "vst_host.h"
+
+namespace {
+
+using orlavex::PeakStatusKind;
+using orlavex::StatusKind;
+
+constexpr double kRate = 48000.0;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// A stereo 1 kHz sine of `dbfs` peak: by BS.1770's calibration it reads
+// `dbfs` LUFS, and its true peak is `dbfs` dBTP.
+void feedTone(lv2host::Instance& plugin, double dbfs, double seconds) {
+    const std::vector<float> tone =
+        testhost::sine(1000.0, std::pow(10.0, dbfs / 20.0), kRate, seconds);
+    plugin.feed(tone, tone);
+}
+
+int kindOf(const lv2host::Instance& plugin, const char* port) {
+    return static_cast<int>(plugin.get(port));
+}
+
+struct StatusCase {
+    const char* what;
+    int platform;
+    float ownTarget;   // NaN: Own Target off
+    float ownCeiling;  // NaN: Own TP Ceiling off
+    double toneDbfs;
+    double seconds;
+    StatusKind status;
+    float statusAmount;
+    PeakStatusKind peak;
+    float peakAmount;
+    float targetInForce;
+    float ceilingInForce;
+};
+
+// Platforms: 0 Spotify (-14, -1, loud master -2), 6 Tidal (down only),
+// 9 SoundCloud (none), 13 EBU R128 (-23, target only), 15 CD / Club Master
+// (-0.3), 16 Custom.
+const StatusCase kStatusCases[] = {
+    {"loud for Spotify: loud-master ceiling", 0, kNaN, kNaN, -12, 4, StatusKind::TurnedDown, 2.0f,
+     PeakStatusKind::PeaksOk, 10.0f, -14, -2},
+    {"quiet for Spotify", 0, kNaN, kNaN, -17, 4, StatusKind::TurnedUp, 3.0f,
+     PeakStatusKind::PeaksOk, 16.0f, -14, -1},
+    {"own target", 0, -16, kNaN, -16, 4, StatusKind::OnTarget, 0.0f, PeakStatusKind::PeaksOk,
+     15.0f, -16, -1},
+    {"quiet for Tidal", 6, kNaN, kNaN, -17, 4, StatusKind::PlaysQuieter, 3.0f,
+     PeakStatusKind::PeaksOk, 16.0f, -14, -1},
+    {"loud for EBU R128", 13, kNaN, kNaN, -21, 4, StatusKind::AboveTarget, 2.0f,
+     PeakStatusKind::PeaksOk, 20.0f, -23, -1},
+    {"quiet for EBU R128", 13, kNaN, kNaN, -26, 4, StatusKind::BelowTarget, 3.0f,
+     PeakStatusKind::PeaksOk, 25.0f, -23, -1},
+    {"SoundCloud", 9, kNaN, kNaN, -20, 4, StatusKind::NotNormalized, 0.0f,
+     PeakStatusKind::PeaksOk, 19.0f, -14, -1},
+    {"Custom uses the controls", 16, -20, -3, -20, 4, StatusKind::OnTarget, 0.0f,
+     PeakStatusKind::PeaksOk, 17.0f, -20, -3},
+    {"over an own ceiling", 15, kNaN, -6, -3, 4, StatusKind::AboveTarget, 6.0f,
+     PeakStatusKind::OverCeiling, 3.0f, -9, -6},
+    {"loud master over -2", 0, kNaN, kNaN, -1.5, 4, StatusKind::TurnedDown, 12.5f,
+     PeakStatusKind::LoudMasterOver, 0.5f, -14, -2},
+    {"under 3 s", 0, kNaN, kNaN, -14, 2, StatusKind::Measuring, 0.0f, PeakStatusKind::PeaksOk,
+     13.0f, -14, -1},
+};
+
+TEST(Lv2Status, VerdictsAndAmountsFromTheOutputPorts) {
+    for (const StatusCase& c : kStatusCases) {
+        lv2host::Instance plugin(kRate);
+        ASSERT_TRUE(plugin.ok());
+        plugin.set("platform", static_cast<float>(c.platform));
+        plugin.set("use_target", std::isnan(c.ownTarget) ? 0.0f : 1.0f);
+        if (!std::isnan(c.ownTarget)) plugin.set("target", c.ownTarget);
+        plugin.set("use_ceiling", std::isnan(c.ownCeiling) ? 0.0f : 1.0f);
+        if (!std::isnan(c.ownCeiling)) plugin.set("ceiling", c.ownCeiling);
+        feedTone(plugin, c.toneDbfs, c.seconds);
+        EXPECT_EQ(kindOf(plugin, "status"), static_cast<int>(c.status)) << c.what;
+        EXPECT_NEAR(plugin.get("status_amount"), c.statusAmount, 0.05) << c.what;
+        EXPECT_EQ(kindOf(plugin, "tp_status"), static_cast<int>(c.peak)) << c.what;
+        EXPECT_NEAR(plugin.get("tp_status_amount"), c.peakAmount, 0.1) << c.what;
+        EXPECT_EQ(plugin.get("target_in_force"), c.targetInForce) << c.what;
+        EXPECT_FLOAT_EQ(plugin.get("ceiling_in_force"), c.ceilingInForce) << c.what;
+        EXPECT_EQ(plugin.get("tp_over"), c.peak == PeakStatusKind::PeaksOk ? 0.0f : 1.0f)
+            << c.what;
+    }
+}
+
+TEST(Lv2Status, PauseHoldsTheMeasurementAndSaysSo) {
+    lv2host::Instance plugin(kRate);
+    feedTone(plugin, -20, 4);
+    const float time = plugin.get("time");
+    plugin.set("pause", 1.0f);
+    feedTone(plugin, -10, 2);
+    EXPECT_EQ(kindOf(plugin, "status"), static_cast<int>(StatusKind::Paused));
+    EXPECT_EQ(plugin.get("time"), time);
+    EXPECT_NEAR(plugin.get("integrated"), -20.0f, 0.05);
+}
+
+// What the user set is never overridden: the platform's own values are in
+// force until the Own switch is on; Custom has none and uses the controls.
+struct InForceCase {
+    float platform, useTarget, target, useCeiling, ceiling;
+    float targetInForce, ceilingInForce;
+};
+
+TEST(Lv2Controls, TargetAndCeilingInForce) {
+    const InForceCase cases[] = {
+        {0, 0, -20, 0, -3, -14, -1},    {0, 1, -20, 0, -3, -20, -1},
+        {0, 0, -20, 1, -3, -14, -3},    {5, 1, -20, 1, -3, -20, -3},
+        {5, 0, -20, 0, -3, -14, -2},    {16, 0, -20, 0, -3, -20, -3},
+        // Hostile values: NaN and infinity read as the default, others are
+        // limited to the range; the platform is rounded and limited.
+        {kNaN, 1, kNaN, 1, kInf, -14, -1}, {99, 0, -100, 0, 5, -30, 0},
+        {-5, 1, -100, 1, -9, -30, -6},   {2.6f, 0, -20, 0, -3, -16, -1},
+        {1, 0.4f, -20, 0.6f, -3, -11, -3},
+    };
+    for (const InForceCase& c : cases) {
+        lv2host::Instance plugin(kRate);
+        plugin.set("platform", c.platform);
+        plugin.set("use_target", c.useTarget);
+        plugin.set("target", c.target);
+        plugin.set("use_ceiling", c.useCeiling);
+        plugin.set("ceiling", c.ceiling);
+        std::vector<float> silence(64, 0.0f), out(64);
+        plugin.run(silence.data(), silence.data(), out.data(), out.data(), 64);
+        EXPECT_EQ(plugin.get("target_in_force"), c.targetInForce) << c.platform;
+        EXPECT_FLOAT_EQ(plugin.get("ceiling_in_force"), c.ceilingInForce) << c.platform;
+        // The input ports are the host's: the plug-in leaves them as set.
+        const float target = plugin.get("target");
+        EXPECT_TRUE(target == c.target || (std::isnan(target) && std::isnan(c.target)));
+    }
+}
+
+TEST(Lv2Presets, OnePerPlatformSelectingItsTargetAndCeiling) {
+    const std::vector<lv2host::PresetInfo> presets = lv2host::presets();
+    ASSERT_EQ(presets.size(), static_cast<std::size_t>(orlavex::kPlatformCount));
+    for (int32_t i = 0; i < orlavex::kPlatformCount; ++i) {
+        const orlavex::PlatformPreset& row = orlavex::platformPresets[i];
+        const lv2host::PresetInfo* preset = nullptr;
+        for (const auto& p : presets) {
+            if (p.label == row.name) preset = &p;
+        }
+        ASSERT_NE(preset, nullptr) << row.name;
+        lv2host::Instance plugin(kRate);
+        plugin.set("platform", 3);
+        plugin.set("use_target", 1);
+        plugin.set("target", -21.5f);
+        plugin.set("use_ceiling", 1);
+        plugin.set("ceiling", -4.5f);
+        ASSERT_TRUE(plugin.applyPreset(preset->uri)) << preset->uri;
+        EXPECT_EQ(plugin.get("platform"), static_cast<float>(i)) << row.name;
+        EXPECT_EQ(plugin.get("use_target"), 0.0f) << row.name;
+        EXPECT_EQ(plugin.get("use_ceiling"), 0.0f) << row.name;
+        // The user's own values stay, ready for the Own switches.
+        EXPECT_EQ(plugin.get("target"), -21.5f) << row.name;
+        EXPECT_EQ(plugin.get("ceiling"), -4.5f) << row.name;
+        std::vector<float> silence(64, 0.0f), out(64);
+        plugin.run(silence.data(), silence.data(), out.data(), out.data(), 64);
+        const bool custom = i == orlavex::kCustomPlatform;
+        EXPECT_EQ(plugin.get("target_in_force"), custom ? -21.5f : row.target) << row.name;
+        EXPECT_EQ(plugin.get("ceiling_in_force"), custom ? -4.5f : row.ceiling) << row.name;
+    }
+}
+
+// Every float pattern passes bit for bit, on separate buffers and in place,
+// measuring or paused.
+TEST(Lv2Audio, PassesThroughBitForBit) {
+    std::vector<float> left = testhost::sine(997.0, 0.9, kRate, 0.05);
+    std::vector<float> right = testhost::sine(61.0, 1.7, kRate, 0.05);
+    const float specials[] = {kNaN, kInf, -kInf, -0.0f, 1e-40f, -3e-39f, 1e30f};
+    for (std::size_t k = 0; k < std::size(specials); ++k) {
+        left[100 + k * 37] = specials[k];
+        right[250 + k * 11] = specials[k];
+    }
+    for (float pause : {0.0f, 1.0f}) {
+        lv2host::Instance plugin(kRate);
+        plugin.set("pause", pause);
+        const uint32_t n = static_cast<uint32_t>(left.size());
+        std::vector<float> outL(n), outR(n);
+        plugin.run(left.data(), right.data(), outL.data(), outR.data(), n);
+        EXPECT_EQ(std::memcmp(outL.data(), left.data(), n * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(outR.data(), right.data(), n * sizeof(float)), 0);
+        std::vector<float> inPlaceL = left, inPlaceR = right;
+        plugin.run(inPlaceL.data(), inPlaceR.data(), inPlaceL.data(), inPlaceR.data(), n);
+        EXPECT_EQ(std::memcmp(inPlaceL.data(), left.data(), n * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(inPlaceR.data(), right.data(), n * sizeof(float)), 0);
+    }
+}
+
+TEST(Lv2Audio, ResetActsOncePerPress) {
+    lv2host::Instance plugin(kRate);
+    feedTone(plugin, -20, 4);
+    ASSERT_EQ(plugin.get("time"), 4.0f);
+    plugin.set("reset", 1.0f);
+    feedTone(plugin, -100, 0.01);
+    EXPECT_EQ(plugin.get("integrated"), -70.0f);
+    EXPECT_EQ(plugin.get("true_peak"), -70.0f);
+    // Held on (a host that does not fall back): no further reset.
+    feedTone(plugin, -20, 4);
+    EXPECT_EQ(plugin.get("time"), 4.0f);
+    plugin.set("reset", 0.0f);
+    feedTone(plugin, -20, 0.01);
+    plugin.set("reset", 1.0f);
+    feedTone(plugin, -20, 0.01);
+    EXPECT_EQ(plugin.get("time"), 0.0f);
+}
+
+// Rates the meter cannot run at are refused at instantiation, by the same
+// rule as the VST 2 edition's rate changes.
+TEST(Lv2Instantiation, RefusesTheRatesTheMeterCannotRunAt) {
+    const double rates[] = {0.0,    -44100.0, 1000.0, 1000.5, 2000.0,  3000.0,
+                            3500.0, 8000.0,   22050.0, 44100.0, 48000.0, 96000.0,
+                            192000.0, 384000.0, 1e7,  2e7,     1e39,
+                            std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity()};
+    for (double rate : rates) {
+        const bool accepted = rate < 1e38 && orlavex::isAcceptedSampleRate(static_cast<float>(rate));
+        lv2host::Instance plugin(rate);
+        EXPECT_EQ(plugin.ok(), accepted) << rate;
+    }
+    EXPECT_TRUE(lv2host::Instance(44100.0).ok());
+    EXPECT_FALSE(lv2host::Instance(1000.0).ok());
+}
+
+// A host that leaves control ports unconnected: defaults apply, audio passes.
+TEST(Lv2Audio, UnconnectedControlPortsAreSafe) {
+    lv2host::Instance plugin(kRate);
+    for (uint32_t p = orlavex::lv2::PortPlatform; p < orlavex::lv2::kPortCount; ++p) {
+        plugin.disconnect(orlavex::lv2::portInfo(p).symbol);
+    }
+    std::vector<float> tone = testhost::sine(1000.0, 0.5, kRate, 1.0), out(tone.size());
+    plugin.run(tone.data(), tone.data(), out.data(), out.data(), static_cast<uint32_t>(tone.size()));
+    EXPECT_EQ(std::memcmp(out.data(), tone.data(), tone.size() * sizeof(float)), 0);
+    plugin.run(nullptr, nullptr, out.data(), out.data(), 64);
+    EXPECT_EQ(out[0], 0.0f);
+}
+
+}  // namespace
