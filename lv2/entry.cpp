@@ -1,10 +1,10 @@
 // The LV2 edition's exported entry point and instance life cycle.
+#include <lv2/core/lv2.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <new>
-
-#include <lv2/core/lv2.h>
 
 #include "../shell/plugin_instance.h"
 #include "lv2_instance.h"
@@ -18,7 +18,7 @@ namespace {
 // [control, never during audio] Refuses rates the meter cannot run at (the
 // VST 2 edition's acceptance rule) by returning null, as LV2 provides.
 ORLAVEX_LV2_ENTRY LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*,
-                       const LV2_Feature* const*) {
+                                         const LV2_Feature* const*) {
     if (!std::isfinite(rate) || rate > std::numeric_limits<float>::max()) return nullptr;
     const float sampleRate = static_cast<float>(rate);
     if (!isAcceptedSampleRate(sampleRate)) return nullptr;
@@ -67,8 +67,8 @@ const LV2_Descriptor kDescriptor = {
 }  // namespace orlavex::lv2
 
 // [any] The bundle holds one plug-in, at index 0.
-extern "C" __attribute__((visibility("default"))) ORLAVEX_LV2_ENTRY const LV2_Descriptor* lv2_descriptor(
-    uint32_t index) {
+extern "C" __attribute__((visibility("default"))) ORLAVEX_LV2_ENTRY const LV2_Descriptor*
+lv2_descriptor(uint32_t index) {
     return index == 0 ? &orlavex::lv2::kDescriptor : nullptr;
 }
 

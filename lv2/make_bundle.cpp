@@ -75,12 +75,18 @@ std::string presetUri(int32_t platform) {
 
 const char* unitNode(PortUnit unit) {
     switch (unit) {
-        case PortUnit::Lufs: return "<urn:kestrowyn:orlavex#lufs>";
-        case PortUnit::Lu: return "<urn:kestrowyn:orlavex#lu>";
-        case PortUnit::Dbtp: return "<urn:kestrowyn:orlavex#dbtp>";
-        case PortUnit::Db: return "units:db";
-        case PortUnit::Seconds: return "units:s";
-        case PortUnit::None: break;
+        case PortUnit::Lufs:
+            return "<urn:kestrowyn:orlavex#lufs>";
+        case PortUnit::Lu:
+            return "<urn:kestrowyn:orlavex#lu>";
+        case PortUnit::Dbtp:
+            return "<urn:kestrowyn:orlavex#dbtp>";
+        case PortUnit::Db:
+            return "units:db";
+        case PortUnit::Seconds:
+            return "units:s";
+        case PortUnit::None:
+            break;
     }
     return nullptr;
 }
@@ -89,8 +95,8 @@ void scalePoints(std::ostream& out, const PortInfo& p) {
     std::string points;
     const auto add = [&](const std::string& label, float value) {
         points += points.empty() ? "" : " ,\n";
-        points += "            [ rdfs:label " + quoted(label) + " ; rdf:value " + number(value) +
-                  " ]";
+        points +=
+            "            [ rdfs:label " + quoted(label) + " ; rdf:value " + number(value) + " ]";
     };
     switch (p.labels) {
         case PortLabels::Platforms:
@@ -119,8 +125,8 @@ void port(std::ostream& out, uint32_t index) {
     const PortInfo& p = portInfo(index);
     const bool audio = p.kind == PortKind::AudioIn || p.kind == PortKind::AudioOut;
     const bool input = p.kind == PortKind::AudioIn || p.kind == PortKind::ControlIn;
-    out << "    [\n        a lv2:" << (input ? "InputPort" : "OutputPort") << " , lv2:"
-        << (audio ? "AudioPort" : "ControlPort") << " ;\n"
+    out << "    [\n        a lv2:" << (input ? "InputPort" : "OutputPort")
+        << " , lv2:" << (audio ? "AudioPort" : "ControlPort") << " ;\n"
         << "        lv2:index " << index << " ;\n"
         << "        lv2:symbol " << quoted(p.symbol) << " ;\n"
         << "        lv2:name " << quoted(p.name);
@@ -180,11 +186,12 @@ std::string description(const std::string& minor, const std::string& micro) {
         << "    doap:maintainer [ foaf:name \"Kestrowyn\" ] ;\n"
         << "    lv2:minorVersion " << minor << " ;\n    lv2:microVersion " << micro << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
-        << "    rdfs:comment " << quoted(
-                   "Stereo loudness meter (ITU-R BS.1770, EBU R128): momentary, short-term and "
-                   "integrated loudness, loudness range, 4x true peak, judged against one of 17 "
-                   "delivery platforms. Audio passes through unchanged. Loudness readings of -70 "
-                   "and true peaks of -70 mean nothing measured yet.")
+        << "    rdfs:comment "
+        << quoted(
+               "Stereo loudness meter (ITU-R BS.1770, EBU R128): momentary, short-term and "
+               "integrated loudness, loudness range, 4x true peak, judged against one of 17 "
+               "delivery platforms. Audio passes through unchanged. Loudness readings of -70 "
+               "and true peaks of -70 mean nothing measured yet.")
         << " ;\n    lv2:port\n";
     for (uint32_t i = 0; i < kPortCount; ++i) {
         port(out, i);
@@ -202,8 +209,8 @@ std::string presets() {
         const struct {
             uint32_t port;
             float value;
-        } values[] = {{PortPlatform, static_cast<float>(i)}, {PortUseTarget, 0.0f},
-                      {PortUseCeiling, 0.0f}};
+        } values[] = {
+            {PortPlatform, static_cast<float>(i)}, {PortUseTarget, 0.0f}, {PortUseCeiling, 0.0f}};
         for (std::size_t k = 0; k < std::size(values); ++k) {
             out << "        [ lv2:symbol " << quoted(portInfo(values[k].port).symbol)
                 << " ; pset:value " << number(values[k].value) << " ]"

@@ -10,9 +10,15 @@ namespace orlavex::lv2 {
 namespace {
 
 constexpr const char* kStatusLabels[kStatusKindCount] = {
-    "Measuring...",      "Paused",           "Not normalized: plays as is",
-    "On target",         "Above target (LU)", "Turned down (dB)",
-    "Turned up (dB)",    "Plays quieter (dB)", "Below target (LU)",
+    "Measuring...",
+    "Paused",
+    "Not normalized: plays as is",
+    "On target",
+    "Above target (LU)",
+    "Turned down (dB)",
+    "Turned up (dB)",
+    "Plays quieter (dB)",
+    "Below target (LU)",
 };
 constexpr const char* kPeakStatusLabels[kPeakStatusKindCount] = {
     "True peak --",
@@ -36,7 +42,7 @@ PortInfo audio(const char* symbol, const char* name, PortKind kind) {
 PortInfo mirror(const char* symbol, const char* name, PortKind kind, int32_t param, PortUnit unit,
                 uint32_t properties, const char* comment) {
     const ParamDescriptor& d = paramTable[param];
-    return {symbol, name,       kind, d.min, d.max, d.defaultValue, unit, properties,
+    return {symbol,           name,   kind, d.min, d.max, d.defaultValue, unit, properties,
             PortLabels::None, comment};
 }
 
@@ -58,10 +64,10 @@ void buildTable() {
         own("platform", "Platform", K::ControlIn, 0, kLastPlatform, 0, U::None,
             kInteger | kEnumeration, PortLabels::Platforms,
             "Delivery platform judged against: its target, ceiling, normalisation and tolerance.");
-    table[PortUseTarget] = own("use_target", "Own Target", K::ControlIn, 0, 1, 0, U::None,
-                               kToggled, PortLabels::None,
-                               "On: the Target control is in force instead of the platform's "
-                               "target. Custom always uses the Target control.");
+    table[PortUseTarget] =
+        own("use_target", "Own Target", K::ControlIn, 0, 1, 0, U::None, kToggled, PortLabels::None,
+            "On: the Target control is in force instead of the platform's "
+            "target. Custom always uses the Target control.");
     table[PortTarget] = mirror("target", "Target", K::ControlIn, ParamTarget, U::Lufs, 0,
                                "Your own target, in force when Own Target is on or the platform "
                                "is Custom.");
@@ -101,8 +107,9 @@ void buildTable() {
     table[PortTpHeadroom] =
         mirror("tp_headroom", "TP Headroom", K::ControlOut, ParamTpHeadroom, U::Db, 0,
                "Ceiling in force minus the true peak; 0 while there is no peak.");
-    table[PortTpOver] = own("tp_over", "TP Over", K::ControlOut, 0, 1, 0, U::None, kToggled,
-                            PortLabels::None, "On when the true peak is over the ceiling in force.");
+    table[PortTpOver] =
+        own("tp_over", "TP Over", K::ControlOut, 0, 1, 0, U::None, kToggled, PortLabels::None,
+            "On when the true peak is over the ceiling in force.");
     table[PortMeterVsTarget] =
         mirror("meter_vs_target", "Meter vs Target", K::ControlOut, ParamMeterVsTarget, U::Lu, 0,
                "Momentary loudness minus the target in force; -18 while nothing is measured.");
@@ -117,17 +124,17 @@ void buildTable() {
         own("status", "Status", K::ControlOut, 0, static_cast<float>(kStatusKindCount - 1), 0,
             U::None, kInteger | kEnumeration, PortLabels::StatusKinds,
             "What the platform does with the programme; the amount is Status Amount.");
-    table[PortStatusAmount] = own("status_amount", "Status Amount", K::ControlOut, 0, kAmountMax,
-                                  0, U::None, 0, PortLabels::None,
-                                  "The dB or LU of the Status; 0 where it has none.");
-    table[PortTpStatus] =
-        own("tp_status", "TP Status", K::ControlOut, 0, static_cast<float>(kPeakStatusKindCount - 1),
-            0, U::None, kInteger | kEnumeration, PortLabels::PeakStatusKinds,
-            "How the true peak stands against the ceiling in force; the amount is TP Status "
-            "Amount.");
-    table[PortTpStatusAmount] = own("tp_status_amount", "TP Status Amount", K::ControlOut, 0,
-                                    kAmountMax, 0, U::None, 0, PortLabels::None,
-                                    "The dB of the TP Status; 0 where it has none.");
+    table[PortStatusAmount] =
+        own("status_amount", "Status Amount", K::ControlOut, 0, kAmountMax, 0, U::None, 0,
+            PortLabels::None, "The dB or LU of the Status; 0 where it has none.");
+    table[PortTpStatus] = own(
+        "tp_status", "TP Status", K::ControlOut, 0, static_cast<float>(kPeakStatusKindCount - 1), 0,
+        U::None, kInteger | kEnumeration, PortLabels::PeakStatusKinds,
+        "How the true peak stands against the ceiling in force; the amount is TP Status "
+        "Amount.");
+    table[PortTpStatusAmount] =
+        own("tp_status_amount", "TP Status Amount", K::ControlOut, 0, kAmountMax, 0, U::None, 0,
+            PortLabels::None, "The dB of the TP Status; 0 where it has none.");
 }
 
 }  // namespace

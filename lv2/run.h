@@ -1,9 +1,9 @@
 // The LV2 edition's audio-thread entry points.
 #pragma once
 
-#include <cstdint>
-
 #include <lv2/core/lv2.h>
+
+#include <cstdint>
 
 // Hosts may call with the stack aligned to 4 bytes only: on 32-bit x86 every
 // entry point realigns it, since the SSE2 code spills with aligned moves.

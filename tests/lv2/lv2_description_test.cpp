@@ -2,6 +2,7 @@
 // with the number, symbol, name, range, default, properties and labelled
 // values of the plug-in's own port table.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +11,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "lv2/port_table.h"
 #include "lv2_host.h"
@@ -30,7 +29,8 @@ struct ListedPort {
 // lv2info's listing of the plug-in, run on a folder holding only the bundle.
 std::string lv2infoListing() {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("orlavex-lv2info-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("orlavex-lv2info-" + std::to_string(getpid()));
     fs::create_directories(dir);
     fs::remove(dir / "orlavex.lv2");
     fs::create_directory_symlink(fs::absolute(lv2host::bundlePath()), dir / "orlavex.lv2");
@@ -92,10 +92,14 @@ std::map<int, ListedPort> parse(const std::string& text) {
 
 int labelCount(const PortInfo& p) {
     switch (p.labels) {
-        case PortLabels::Platforms: return 17;
-        case PortLabels::StatusKinds: return 9;
-        case PortLabels::PeakStatusKinds: return 4;
-        case PortLabels::None: break;
+        case PortLabels::Platforms:
+            return 17;
+        case PortLabels::StatusKinds:
+            return 9;
+        case PortLabels::PeakStatusKinds:
+            return 4;
+        case PortLabels::None:
+            break;
     }
     return (p.properties & kFloorIsNone) != 0 ? 1 : 0;
 }

@@ -1,11 +1,11 @@
 #include "lv2_host.h"
 
+#include <lv2/urid/urid.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
-
-#include <lv2/urid/urid.h>
 
 namespace lv2host {
 
@@ -42,8 +42,9 @@ struct Loaded {
         LilvNode* uri = lilv_new_uri(world, kPluginUri);
         plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
         lilv_node_free(uri);
-        if (plugin == nullptr) throw std::runtime_error("no plug-in " + std::string(kPluginUri) +
-                                                        " in the bundle at " + path);
+        if (plugin == nullptr)
+            throw std::runtime_error("no plug-in " + std::string(kPluginUri) +
+                                     " in the bundle at " + path);
     }
 };
 
@@ -52,8 +53,7 @@ const Loaded& loaded() {
     return l;
 }
 
-void setPortValue(const char* symbol, void* user, const void* value, uint32_t size,
-                  uint32_t type) {
+void setPortValue(const char* symbol, void* user, const void* value, uint32_t size, uint32_t type) {
     (void)type;
     if (size != sizeof(float)) return;
     static_cast<Instance*>(user)->set(symbol, *static_cast<const float*>(value));
@@ -79,7 +79,7 @@ std::vector<PresetInfo> presets() {
     LilvNode* presetClass = lilv_new_uri(world(), "http://lv2plug.in/ns/ext/presets#Preset");
     LilvNode* label = lilv_new_uri(world(), "http://www.w3.org/2000/01/rdf-schema#label");
     LilvNodes* related = lilv_plugin_get_related(plugin(), presetClass);
-    LILV_FOREACH (nodes, i, related) {
+    LILV_FOREACH(nodes, i, related) {
         const LilvNode* preset = lilv_nodes_get(related, i);
         lilv_world_load_resource(world(), preset);
         LilvNode* name = lilv_world_get(world(), preset, label, nullptr);

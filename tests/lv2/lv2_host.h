@@ -3,11 +3,11 @@
 // to buffers of its own, runs audio and reads the output ports by symbol.
 #pragma once
 
+#include <lilv/lilv.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <lilv/lilv.h>
 
 namespace lv2host {
 

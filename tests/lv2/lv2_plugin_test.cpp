@@ -61,16 +61,16 @@ const StatusCase kStatusCases[] = {
      PeakStatusKind::PeaksOk, 10.0f, -14, -2},
     {"quiet for Spotify", 0, kNaN, kNaN, -17, 4, StatusKind::TurnedUp, 3.0f,
      PeakStatusKind::PeaksOk, 16.0f, -14, -1},
-    {"own target", 0, -16, kNaN, -16, 4, StatusKind::OnTarget, 0.0f, PeakStatusKind::PeaksOk,
-     15.0f, -16, -1},
+    {"own target", 0, -16, kNaN, -16, 4, StatusKind::OnTarget, 0.0f, PeakStatusKind::PeaksOk, 15.0f,
+     -16, -1},
     {"quiet for Tidal", 6, kNaN, kNaN, -17, 4, StatusKind::PlaysQuieter, 3.0f,
      PeakStatusKind::PeaksOk, 16.0f, -14, -1},
     {"loud for EBU R128", 13, kNaN, kNaN, -21, 4, StatusKind::AboveTarget, 2.0f,
      PeakStatusKind::PeaksOk, 20.0f, -23, -1},
     {"quiet for EBU R128", 13, kNaN, kNaN, -26, 4, StatusKind::BelowTarget, 3.0f,
      PeakStatusKind::PeaksOk, 25.0f, -23, -1},
-    {"SoundCloud", 9, kNaN, kNaN, -20, 4, StatusKind::NotNormalized, 0.0f,
-     PeakStatusKind::PeaksOk, 19.0f, -14, -1},
+    {"SoundCloud", 9, kNaN, kNaN, -20, 4, StatusKind::NotNormalized, 0.0f, PeakStatusKind::PeaksOk,
+     19.0f, -14, -1},
     {"Custom uses the controls", 16, -20, -3, -20, 4, StatusKind::OnTarget, 0.0f,
      PeakStatusKind::PeaksOk, 17.0f, -20, -3},
     {"over an own ceiling", 15, kNaN, -6, -3, 4, StatusKind::AboveTarget, 6.0f,
@@ -97,8 +97,7 @@ TEST(Lv2Status, VerdictsAndAmountsFromTheOutputPorts) {
         EXPECT_NEAR(plugin.get("tp_status_amount"), c.peakAmount, 0.1) << c.what;
         EXPECT_EQ(plugin.get("target_in_force"), c.targetInForce) << c.what;
         EXPECT_FLOAT_EQ(plugin.get("ceiling_in_force"), c.ceilingInForce) << c.what;
-        EXPECT_EQ(plugin.get("tp_over"), c.peak == PeakStatusKind::PeaksOk ? 0.0f : 1.0f)
-            << c.what;
+        EXPECT_EQ(plugin.get("tp_over"), c.peak == PeakStatusKind::PeaksOk ? 0.0f : 1.0f) << c.what;
     }
 }
 
@@ -122,13 +121,18 @@ struct InForceCase {
 
 TEST(Lv2Controls, TargetAndCeilingInForce) {
     const InForceCase cases[] = {
-        {0, 0, -20, 0, -3, -14, -1},    {0, 1, -20, 0, -3, -20, -1},
-        {0, 0, -20, 1, -3, -14, -3},    {5, 1, -20, 1, -3, -20, -3},
-        {5, 0, -20, 0, -3, -14, -2},    {16, 0, -20, 0, -3, -20, -3},
+        {0, 0, -20, 0, -3, -14, -1},
+        {0, 1, -20, 0, -3, -20, -1},
+        {0, 0, -20, 1, -3, -14, -3},
+        {5, 1, -20, 1, -3, -20, -3},
+        {5, 0, -20, 0, -3, -14, -2},
+        {16, 0, -20, 0, -3, -20, -3},
         // Hostile values: NaN and infinity read as the default, others are
         // limited to the range; the platform is rounded and limited.
-        {kNaN, 1, kNaN, 1, kInf, -14, -1}, {99, 0, -100, 0, 5, -30, 0},
-        {-5, 1, -100, 1, -9, -30, -6},   {2.6f, 0, -20, 0, -3, -16, -1},
+        {kNaN, 1, kNaN, 1, kInf, -14, -1},
+        {99, 0, -100, 0, 5, -30, 0},
+        {-5, 1, -100, 1, -9, -30, -6},
+        {2.6f, 0, -20, 0, -3, -16, -1},
         {1, 0.4f, -20, 0.6f, -3, -11, -3},
     };
     for (const InForceCase& c : cases) {
@@ -225,13 +229,28 @@ TEST(Lv2Audio, ResetActsOncePerPress) {
 // Rates the meter cannot run at are refused at instantiation, by the same
 // rule as the VST 2 edition's rate changes.
 TEST(Lv2Instantiation, RefusesTheRatesTheMeterCannotRunAt) {
-    const double rates[] = {0.0,    -44100.0, 1000.0, 1000.5, 2000.0,  3000.0,
-                            3500.0, 8000.0,   22050.0, 44100.0, 48000.0, 96000.0,
-                            192000.0, 384000.0, 1e7,  2e7,     1e39,
+    const double rates[] = {0.0,
+                            -44100.0,
+                            1000.0,
+                            1000.5,
+                            2000.0,
+                            3000.0,
+                            3500.0,
+                            8000.0,
+                            22050.0,
+                            44100.0,
+                            48000.0,
+                            96000.0,
+                            192000.0,
+                            384000.0,
+                            1e7,
+                            2e7,
+                            1e39,
                             std::numeric_limits<double>::quiet_NaN(),
                             std::numeric_limits<double>::infinity()};
     for (double rate : rates) {
-        const bool accepted = rate < 1e38 && orlavex::isAcceptedSampleRate(static_cast<float>(rate));
+        const bool accepted =
+            rate < 1e38 && orlavex::isAcceptedSampleRate(static_cast<float>(rate));
         lv2host::Instance plugin(rate);
         EXPECT_EQ(plugin.ok(), accepted) << rate;
     }
@@ -246,7 +265,8 @@ TEST(Lv2Audio, UnconnectedControlPortsAreSafe) {
         plugin.disconnect(orlavex::lv2::portInfo(p).symbol);
     }
     std::vector<float> tone = testhost::sine(1000.0, 0.5, kRate, 1.0), out(tone.size());
-    plugin.run(tone.data(), tone.data(), out.data(), out.data(), static_cast<uint32_t>(tone.size()));
+    plugin.run(tone.data(), tone.data(), out.data(), out.data(),
+               static_cast<uint32_t>(tone.size()));
     EXPECT_EQ(std::memcmp(out.data(), tone.data(), tone.size() * sizeof(float)), 0);
     plugin.run(nullptr, nullptr, out.data(), out.data(), 64);
     EXPECT_EQ(out[0], 0.0f);
