@@ -9,25 +9,20 @@ namespace orlavex::lv2 {
 
 namespace {
 
+// Ardour's generic view shows an enumerated output in a box about eight
+// characters wide, so the labels are short; the amount beside them carries
+// the number.
 constexpr const char* kStatusLabels[kStatusKindCount] = {
-    "Measuring...",
-    "Paused",
-    "Not normalized: plays as is",
-    "On target",
-    "Above target (LU)",
-    "Turned down (dB)",
-    "Turned up (dB)",
-    "Plays quieter (dB)",
-    "Below target (LU)",
+    "Measuring", "Paused", "As is", "On target", "Above", "Lowered", "Raised", "Quieter", "Below",
 };
 constexpr const char* kPeakStatusLabels[kPeakStatusKindCount] = {
-    "True peak --",
-    "Peaks OK (dB headroom)",
-    "Loud master: peaks over -2 (dB)",
-    "Peaks over ceiling (dB)",
+    "No peak",
+    "Peaks OK",
+    "Over -2",
+    "Over",
 };
 
-// Statuses amounts are differences of readings: at most the span of the
+// Status amounts are differences of readings: at most the span of the
 // loudness range plus the target's, inside this bound.
 constexpr float kAmountMax = 100.0f;
 
@@ -123,7 +118,10 @@ void buildTable() {
     table[PortStatus] =
         own("status", "Status", K::ControlOut, 0, static_cast<float>(kStatusKindCount - 1), 0,
             U::None, kInteger | kEnumeration, PortLabels::StatusKinds,
-            "What the platform does with the programme; the amount is Status Amount.");
+            "What the platform does with the programme: Measuring (under 3 s), Paused, As is "
+            "(not normalised), On target, Lowered or Raised (turned down or up by Status Amount "
+            "dB), Quieter (plays Status Amount dB under the target), Above or Below (Status "
+            "Amount LU from the target).");
     table[PortStatusAmount] =
         own("status_amount", "Status Amount", K::ControlOut, 0, kAmountMax, 0, U::None, 0,
             PortLabels::None, "The dB or LU of the Status; 0 where it has none.");
