@@ -2,16 +2,15 @@
 
 #include <cmath>
 
+#include "../include/orlavex_params.h"
 #include "../params/platform_presets.h"
 
 namespace orlavex::lv2 {
 
 namespace {
 
-constexpr float kOnFrom = 0.5f;
-
 float portValue(const Lv2Instance& instance, uint32_t port) {
-    const ControlRange& r = instance.ranges[port];
+    const PortInfo& r = portInfo(port);
     const float* p = instance.ports[port];
     if (p == nullptr) return r.defaultValue;
     const float v = *p;
@@ -22,7 +21,7 @@ float portValue(const Lv2Instance& instance, uint32_t port) {
 }
 
 bool portOn(const Lv2Instance& instance, uint32_t port) {
-    return portValue(instance, port) > kOnFrom;
+    return portValue(instance, port) >= kOnFrom;
 }
 
 }  // namespace

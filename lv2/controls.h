@@ -21,7 +21,7 @@ struct ControlValues {
 
 // [audio] The control ports' values. An unconnected port, NaN or infinity
 // reads as the port's default; other values are limited to its range; the
-// platform is rounded to the nearest row.
+// platform is rounded to the nearest row; switches are on from kOnFrom.
 ControlValues readControls(const Lv2Instance& instance);
 
 // [audio] The target and ceiling in force: the platform's own, unless its

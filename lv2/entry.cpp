@@ -26,10 +26,6 @@ ORLAVEX_LV2_ENTRY LV2_Handle instantiate(const LV2_Descriptor*, double rate, con
     void* memory = std::calloc(1, sizeof(Lv2Instance));
     if (memory == nullptr) return nullptr;
     Lv2Instance* instance = new (memory) Lv2Instance();
-    for (uint32_t p = 0; p < kPortCount; ++p) {
-        const PortInfo& info = portInfo(p);
-        instance->ranges[p] = {info.min, info.max, info.defaultValue};
-    }
     instance->sampleRate = sampleRate;
     setMeasurementRate(instance->measurement, sampleRate);
     designTruePeakTaps(instance->truePeak, sampleRate);

@@ -11,20 +11,10 @@
 
 namespace orlavex::lv2 {
 
-// Range and default of one control input, copied from the port table when
-// the instance is made so that run() reads plain memory only.
-struct ControlRange {
-    float min;
-    float max;
-    float defaultValue;
-};
-
 struct Lv2Instance {
     // [audio] Written by connect_port, read by run(); null until connected.
     float* ports[kPortCount];
-    // Written at instantiation only.
-    ControlRange ranges[kPortCount];
-    float sampleRate;
+    float sampleRate;  // written at instantiation only
     // [audio] (and activate, which the host never runs during audio).
     MeasurementState measurement;
     TruePeakState truePeak;

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "../params/param_table.h"
+#include "../include/orlavex_params.h"
 #include "../params/platform_presets.h"
 #include "../report/status_verdict.h"
 #include "port_table.h"
@@ -70,7 +70,7 @@ std::string uri(const std::string& u) {
 }
 
 std::string presetUri(int32_t platform) {
-    return uri(kPresetUriPrefix + slug(platformPresets[platform].name));
+    return uri(kPresetUriPrefix + slug(kPlatformNames[platform]));
 }
 
 const char* unitNode(PortUnit unit) {
@@ -101,7 +101,7 @@ void scalePoints(std::ostream& out, const PortInfo& p) {
     switch (p.labels) {
         case PortLabels::Platforms:
             for (int32_t i = 0; i < kPlatformCount; ++i) {
-                add(platformPresets[i].name, static_cast<float>(i));
+                add(kPlatformNames[i], static_cast<float>(i));
             }
             break;
         case PortLabels::StatusKinds:
@@ -205,7 +205,7 @@ std::string presets() {
     out << kPrefixes;
     for (int32_t i = 0; i < kPlatformCount; ++i) {
         out << presetUri(i) << "\n    a pset:Preset ;\n    lv2:appliesTo " << uri(kPluginUri)
-            << " ;\n    rdfs:label " << quoted(platformPresets[i].name) << " ;\n    lv2:port\n";
+            << " ;\n    rdfs:label " << quoted(kPlatformNames[i]) << " ;\n    lv2:port\n";
         const struct {
             uint32_t port;
             float value;
@@ -235,7 +235,6 @@ int main(int argc, char** argv) {
         std::cerr << "usage: orlavex-lv2-bundle OUTPUT_DIR BINARY_NAME MINOR MICRO\n";
         return 2;
     }
-    ensureParamTable();
     const std::string dir = argv[1];
     const bool ok = write(dir + "/manifest.ttl", manifest(argv[2])) &&
                     write(dir + "/orlavex.ttl", description(argv[3], argv[4])) &&

@@ -76,7 +76,7 @@ struct PortInfo {
 };
 
 // [any] The row of port `index` (< kPortCount). Ranges mirror the VST 2
-// edition's parameters, which must be built (ensureParamTable) first.
+// edition's parameters as the published contract gives them.
 const PortInfo& portInfo(uint32_t index);
 
 // [any] The labels of the status enumerations, indexed by their kind.

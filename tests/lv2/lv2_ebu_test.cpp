@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lv2_host.h"
-#include "vst_host.h"
+#include "test_signals.h"
 #include "wav_reader.h"
 
 namespace {
@@ -53,7 +53,7 @@ TEST(Lv2Ebu, ShortTermOfCase9) {
     std::vector<float> tone;
     for (int i = 0; i < 5; ++i) {
         for (const auto& [dbfs, seconds] : {std::pair{-20.0, 1.34}, std::pair{-30.0, 1.66}}) {
-            const std::vector<float> part = testhost::sine(
+            const std::vector<float> part = testsignals::sine(
                 1000.0, std::pow(10.0, dbfs / 20.0), 48000.0, seconds,
                 2.0 * std::numbers::pi * 1000.0 * static_cast<double>(tone.size()) / 48000.0);
             tone.insert(tone.end(), part.begin(), part.end());

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "lv2_host.h"
-#include "vst_host.h"
+#include "test_signals.h"
 #include "wav_reader.h"
 
 namespace {
@@ -63,8 +63,8 @@ TEST(Lv2File, Lv2fileOutputEqualsInput) {
         fs::temp_directory_path() / ("orlavex-lv2file-" + std::to_string(getpid()));
     fs::create_directories(dir / "lv2");
     fs::create_directory_symlink(fs::absolute(lv2host::bundlePath()), dir / "lv2" / "orlavex.lv2");
-    std::vector<float> left = testhost::sine(997.0, 0.7, 48000.0, 2.0);
-    std::vector<float> right = testhost::sine(50.0, 1.4, 48000.0, 2.0);  // over full scale
+    std::vector<float> left = testsignals::sine(997.0, 0.7, 48000.0, 2.0);
+    std::vector<float> right = testsignals::sine(50.0, 1.4, 48000.0, 2.0);  // over full scale
     // A denormal. (A -0.0 comes out of lv2file as +0.0 whatever the plug-in
     // does; the lilv host's pass-through test covers it bit for bit.)
     left[1000] = 1e-40f;

@@ -15,7 +15,7 @@
 #include "params/platform_presets.h"
 #include "report/status_verdict.h"
 #include "shell/plugin_instance.h"
-#include "vst_host.h"
+#include "test_signals.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 // `dbfs` LUFS, and its true peak is `dbfs` dBTP.
 void feedTone(lv2host::Instance& plugin, double dbfs, double seconds) {
     const std::vector<float> tone =
-        testhost::sine(1000.0, std::pow(10.0, dbfs / 20.0), kRate, seconds);
+        testsignals::sine(1000.0, std::pow(10.0, dbfs / 20.0), kRate, seconds);
     plugin.feed(tone, tone);
 }
 
@@ -186,8 +186,8 @@ TEST(Lv2Presets, OnePerPlatformSelectingItsTargetAndCeiling) {
 // Every float pattern passes bit for bit, on separate buffers and in place,
 // measuring or paused.
 TEST(Lv2Audio, PassesThroughBitForBit) {
-    std::vector<float> left = testhost::sine(997.0, 0.9, kRate, 0.05);
-    std::vector<float> right = testhost::sine(61.0, 1.7, kRate, 0.05);
+    std::vector<float> left = testsignals::sine(997.0, 0.9, kRate, 0.05);
+    std::vector<float> right = testsignals::sine(61.0, 1.7, kRate, 0.05);
     const float specials[] = {kNaN, kInf, -kInf, -0.0f, 1e-40f, -3e-39f, 1e30f};
     for (std::size_t k = 0; k < std::size(specials); ++k) {
         left[100 + k * 37] = specials[k];
@@ -264,7 +264,7 @@ TEST(Lv2Audio, UnconnectedControlPortsAreSafe) {
     for (uint32_t p = orlavex::lv2::PortPlatform; p < orlavex::lv2::kPortCount; ++p) {
         plugin.disconnect(orlavex::lv2::portInfo(p).symbol);
     }
-    std::vector<float> tone = testhost::sine(1000.0, 0.5, kRate, 1.0), out(tone.size());
+    std::vector<float> tone = testsignals::sine(1000.0, 0.5, kRate, 1.0), out(tone.size());
     plugin.run(tone.data(), tone.data(), out.data(), out.data(),
                static_cast<uint32_t>(tone.size()));
     EXPECT_EQ(std::memcmp(out.data(), tone.data(), tone.size() * sizeof(float)), 0);
