@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef ORLAVEX_LV2FILE
 void put32(std::ofstream& f, uint32_t v) {
     const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
                                 static_cast<unsigned char>(v >> 16),
@@ -56,9 +57,6 @@ void writeFloatWav(const fs::path& path, const std::vector<float>& l, const std:
 }
 
 TEST(Lv2File, Lv2fileOutputEqualsInput) {
-#ifndef ORLAVEX_LV2FILE
-    GTEST_SKIP() << "lv2file is not installed, or this build is not one it can load";
-#else
     const fs::path dir =
         fs::temp_directory_path() / ("orlavex-lv2file-" + std::to_string(getpid()));
     fs::create_directories(dir / "lv2");
@@ -84,8 +82,11 @@ TEST(Lv2File, Lv2fileOutputEqualsInput) {
     ASSERT_EQ(out.channels[0].size(), left.size()) << said;
     EXPECT_EQ(std::memcmp(out.channels[0].data(), left.data(), left.size() * sizeof(float)), 0);
     EXPECT_EQ(std::memcmp(out.channels[1].data(), right.data(), right.size() * sizeof(float)), 0);
-
-#endif
 }
+#else
+TEST(Lv2File, Lv2fileOutputEqualsInput) {
+    GTEST_SKIP() << "lv2file is not installed, or this build is not one it can load";
+}
+#endif
 
 }  // namespace
