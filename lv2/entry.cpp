@@ -26,9 +26,9 @@ ORLAVEX_LV2_ENTRY LV2_Handle instantiate(const LV2_Descriptor*, double rate, con
     void* memory = std::calloc(1, sizeof(Lv2Instance));
     if (memory == nullptr) return nullptr;
     Lv2Instance* instance = new (memory) Lv2Instance();
-    instance->sampleRate = sampleRate;
-    setMeasurementRate(instance->measurement, sampleRate);
-    designTruePeakTaps(instance->truePeak, sampleRate);
+    instance->meter.sampleRate = sampleRate;
+    setMeasurementRate(instance->meter.measurement, sampleRate);
+    designTruePeakTaps(instance->meter.truePeak, sampleRate);
     resetMeasurement(*instance);
     return instance;
 }

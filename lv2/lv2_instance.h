@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-#include "../loudness/measurement_state.h"
-#include "../loudness/true_peak.h"
+#include "../loudness/meter_state.h"
 #include "port_table.h"
 
 namespace orlavex::lv2 {
@@ -14,10 +13,9 @@ namespace orlavex::lv2 {
 struct Lv2Instance {
     // [audio] Written by connect_port, read by run(); null until connected.
     float* ports[kPortCount];
-    float sampleRate;  // written at instantiation only
-    // [audio] (and activate, which the host never runs during audio).
-    MeasurementState measurement;
-    TruePeakState truePeak;
+    // [audio] The rate, the loudness record and the true peak; written by
+    // instantiate and activate too, which the host never runs during audio.
+    MeterState meter;
     bool resetHeld;  // the Reset port was on in the last run
 };
 

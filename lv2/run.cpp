@@ -30,8 +30,8 @@ void writePort(Lv2Instance& instance, uint32_t port, float value) {
 }
 
 void writeOutputs(Lv2Instance& instance, const PassControls& inForce) {
-    const PassValues pass = passValuesFor(instance.measurement, instance.truePeak, inForce);
-    const MeterReadings r = meterReadingsOf(instance.measurement, pass);
+    const PassValues pass = passValuesFor(instance.meter, inForce);
+    const MeterReadings r = meterReadingsOf(instance.meter.measurement, pass);
     writePort(instance, PortMomentary, r.momentary);
     writePort(instance, PortShortTerm, r.shortTerm);
     writePort(instance, PortIntegrated, r.integrated);
@@ -57,8 +57,8 @@ void writeOutputs(Lv2Instance& instance, const PassControls& inForce) {
 }  // namespace
 
 void resetMeasurement(Lv2Instance& instance) {
-    resetLoudness(instance.measurement);
-    resetTruePeak(instance.truePeak);
+    resetLoudness(instance.meter.measurement);
+    resetTruePeak(instance.meter.truePeak);
 }
 
 void connectPort(LV2_Handle handle, uint32_t port, void* data) {
@@ -79,8 +79,8 @@ void run(LV2_Handle handle, uint32_t frames) {
     if (!controls.paused && inLeft != nullptr && inRight != nullptr) {
         for (uint32_t start = 0; start < frames; start += kMeasureChunk) {
             const uint32_t n = frames - start < kMeasureChunk ? frames - start : kMeasureChunk;
-            measureFrames(instance.measurement, instance.truePeak, inLeft + start, inRight + start,
-                          static_cast<int32_t>(n));
+            measureFrames(instance.meter.measurement, instance.meter.truePeak, inLeft + start,
+                          inRight + start, static_cast<int32_t>(n));
         }
     }
     passThrough(inLeft, instance.ports[PortOutLeft], frames);
