@@ -9,15 +9,15 @@ namespace orlavex::lv2 {
 
 namespace {
 
-// Ardour's generic view shows an enumerated output in a box about eight
-// characters wide, so the labels are short; the amount beside them carries
-// the number.
+// Ardour's generic view shows an enumerated output in a box about seven
+// characters wide (a longer label it shows as the number, or cut), so the
+// labels are short; the amount beside them carries the number.
 constexpr const char* kStatusLabels[kStatusKindCount] = {
-    "Measuring", "Paused", "As is", "On target", "Above", "Lowered", "Raised", "Quieter", "Below",
+    "Wait", "Paused", "As is", "OK", "Above", "Lowered", "Raised", "Quieter", "Below",
 };
 constexpr const char* kPeakStatusLabels[kPeakStatusKindCount] = {
-    "No peak",
-    "Peaks OK",
+    "--",
+    "OK",
     "Over -2",
     "Over",
 };
@@ -130,18 +130,19 @@ constexpr PortInfo kPorts[kPortCount] = {
     /* PortStatus */
     own("status", "Status", K::ControlOut, 0, static_cast<float>(kStatusKindCount - 1), 0, U::None,
         kInteger | kEnumeration, PortLabels::StatusKinds,
-        "What the platform does with the programme: Measuring (under 3 s), Paused, As is "
-        "(not normalised), On target, Lowered or Raised (turned down or up by Status Amount "
-        "dB), Quieter (plays Status Amount dB under the target), Above or Below (Status "
-        "Amount LU from the target)."),
+        "What the platform does with the programme: Wait (under 3 s measured), Paused, As is "
+        "(not normalised), OK (on target), Lowered or Raised (turned down or up by Status "
+        "Amount dB), Quieter (plays Status Amount dB under the target), Above or Below "
+        "(Status Amount LU from the target)."),
     /* PortStatusAmount */
     own("status_amount", "Status Amount", K::ControlOut, 0, kAmountMax, 0, U::None, 0,
         PortLabels::None, "The dB or LU of the Status; 0 where it has none."),
     /* PortTpStatus */
     own("tp_status", "TP Status", K::ControlOut, 0, static_cast<float>(kPeakStatusKindCount - 1), 0,
         U::None, kInteger | kEnumeration, PortLabels::PeakStatusKinds,
-        "How the true peak stands against the ceiling in force: No peak, Peaks OK (TP Status "
-        "Amount dB of headroom), Over -2 (a loud master over the stricter -2 dBTP ceiling by "
+        "How the true peak stands against the ceiling in force: -- (no peak yet), OK (TP "
+        "Status Amount dB of headroom), Over -2 (a loud master over the stricter -2 dBTP ceiling "
+        "by "
         "TP Status Amount dB), Over (over the ceiling by TP Status Amount dB)."),
     /* PortTpStatusAmount */
     own("tp_status_amount", "TP Status Amount", K::ControlOut, 0, kAmountMax, 0, U::None, 0,

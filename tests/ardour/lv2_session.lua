@@ -12,6 +12,8 @@
 --   port <index> <value> <name>  output ports as Ardour reads them
 --   saved                      the session was saved
 --   marker                     after the wait, just before Lua marks it dirty
+--   preset <uri>, after preset  a preset loaded from Ardour's preset list,
+--                              then the ports it changed
 --   error <text>
 
 local session_dir = os.getenv("ORLAVEX_SESSION_DIR")
@@ -103,6 +105,17 @@ log_mark("marker")
 print("marker")
 s:set_dirty()
 log_mark("end")
+
+-- A platform from Ardour's preset menu: the plug-in's presets.
+local preset = plugin:preset_by_label("Broadcast EBU R128")
+if not preset then fail("Ardour lists no preset named Broadcast EBU R128") end
+if not plugin:load_preset(preset) then fail("Ardour could not load the preset") end
+print("preset " .. preset.uri)
+run_seconds(0.5)
+print("after preset")
+for _, port in ipairs({ 4, 23, 24 }) do
+  print(string.format("port %d %.6f %s", port, port_value(port), plugin:parameter_label(port)))
+end
 
 s:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
 run_seconds(0.1)

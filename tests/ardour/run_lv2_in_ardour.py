@@ -6,7 +6,8 @@ clean while the meter runs.
 Ardour finds the bundle through LV2_PATH (a folder holding only a link to
 the built orlavex.lv2). ardour7-lua builds a session on the dummy audio
 backend (lv2_session.lua) with the backend's 1 kHz test sine through the
-plug-in, reads the outputs, saves, and lets the meter run for 4 s more.
+plug-in, reads the outputs, saves, lets the meter run for 4 s more, and
+then loads one of its presets from Ardour's preset list.
 Ardour 7.3's Lua cannot read the session's dirty state, so a small probe
 preloaded into Ardour (dirty_probe.so) logs every call that marks the
 session modified or unmodified; the Lua script writes its own marks into
@@ -48,6 +49,27 @@ EXPECTED = {
     27: ("TP Status", 1.0, 0.0, 0.0),  # "Peaks OK (dB headroom)"
     28: ("TP Status Amount", 17.0, 0.2, 0.4),
 }
+
+
+# After loading the preset "Broadcast EBU R128" through Ardour's preset list:
+# Platform 13, its target -23 LUFS and ceiling -1 dBTP in force.
+EXPECTED_AFTER_PRESET = {
+    4: ("Platform", 13.0, 0.0, 0.0),
+    23: ("Target in Force", -23.0, 0.0, 0.0),
+    24: ("TP Ceiling in Force", -1.0, 0.0, 0.0),
+}
+
+
+def check(label, ports, expected, failures):
+    for index, (name, value, below, above) in sorted(expected.items()):
+        got = ports.get(index)
+        if got is None:
+            failures.append(f"{label}: no reading of {name}")
+            continue
+        print(f"  {label:9} {name:20} {got:10.4f}  expected {value:g} (-{below:g}/+{above:g})")
+        if not value - below <= got <= value + above:
+            failures.append(f"{label}: {name} reads {got:.4f},"
+                            f" expected {value:g} -{below:g}/+{above:g}")
 
 
 def main():
@@ -93,19 +115,16 @@ def main():
         print(f"FAILED: ardour7-lua exited {run.returncode}: {'; '.join(errors) or 'no result'}")
         return 1
 
-    ports = {}
+    ports, after_preset = {}, {}
+    current = ports
     for line in out:
         words = line.split()
-        if len(words) >= 3 and words[0] == "port":
-            ports[int(words[1])] = float(words[2])
-    for index, (name, value, below, above) in sorted(EXPECTED.items()):
-        got = ports.get(index)
-        if got is None:
-            failures.append(f"no reading of {name}")
-            continue
-        print(f"  {name:20} {got:10.4f}  expected {value:g} (-{below:g}/+{above:g})")
-        if not value - below <= got <= value + above:
-            failures.append(f"{name} reads {got:.4f}, expected {value:g} -{below:g}/+{above:g}")
+        if line == "after preset":
+            current = after_preset
+        elif len(words) >= 3 and words[0] == "port":
+            current[int(words[1])] = float(words[2])
+    check("measured", ports, EXPECTED, failures)
+    check("preset", after_preset, EXPECTED_AFTER_PRESET, failures)
 
     if "saved" not in marks or "marker" not in marks:
         failures.append(f"the probe's log lacks the script's marks: {marks[-10:]}")
