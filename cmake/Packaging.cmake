@@ -83,14 +83,15 @@ if(NOT ORLAVEX_TARGET_I686 AND ORLAVEX_MAN_PAGE_BUILT)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "loudness meter VST 2 plug-in and command-line scanner")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "loudness meter VST 2 and LV2 plug-in and command-line scanner")
   string(CONCAT CPACK_PACKAGE_DESCRIPTION
       "Orlavex measures stereo loudness as ITU-R BS.1770 and EBU R128 define it\n"
       "(momentary, short-term and integrated loudness, loudness range, true peak)\n"
       "and judges the programme against delivery platforms' targets.\n"
       "\n"
       "This package contains the VST 2 plug-in for Linux hosts, installed in\n"
-      "/usr/lib/vst, and orlavex-scan, which measures audio files through it.")
+      "/usr/lib/vst, the same meter as an LV2 plug-in in /usr/lib/lv2, and\n"
+      "orlavex-scan, which measures audio files through the VST 2 plug-in.")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION sound)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -99,7 +100,8 @@ if(NOT ORLAVEX_TARGET_I686 AND ORLAVEX_MAN_PAGE_BUILT)
   # (packaging/cpack_depends.cmake). CPack's own dpkg-shlibdeps step would
   # also add ldconfig calls to postinst and postrm for any shared object
   # under /usr/lib, which the plug-in in /usr/lib/vst is not for the loader.
-  set(ORLAVEX_PACKAGED_BINARIES $<TARGET_FILE:orlavex-scan> $<TARGET_FILE:orlavex>)
+  set(ORLAVEX_PACKAGED_BINARIES $<TARGET_FILE:orlavex-scan> $<TARGET_FILE:orlavex>
+      $<TARGET_FILE:orlavex_lv2>)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/packaging/cpack_project.cmake
        CONTENT "set(ORLAVEX_PACKAGED_BINARIES \"${ORLAVEX_PACKAGED_BINARIES}\")\n\
 set(ORLAVEX_SHLIBDEPS_DIR \"${CMAKE_BINARY_DIR}/packaging/shlibdeps\")\n\
@@ -108,18 +110,21 @@ include(\"${CMAKE_SOURCE_DIR}/packaging/cpack_depends.cmake\")\n")
   include(CPack)
 endif()
 
-# --- the release archive: both plug-in builds, README and LICENSE ---
+# --- the release archive: both plug-in builds, both LV2 bundles, README and LICENSE ---
 if(NOT ORLAVEX_TARGET_I686 AND ORLAVEX_PYTHON3)
   set(ORLAVEX_I686_PLUGIN "${CMAKE_SOURCE_DIR}/build/i686/orlavex.so" CACHE FILEPATH
       "The 32-bit plug-in for the release archive (the i686 preset's build)")
+  set(ORLAVEX_I686_LV2_BUNDLE "${CMAKE_SOURCE_DIR}/build/i686/orlavex.lv2" CACHE PATH
+      "The 32-bit LV2 bundle for the release archive (the i686 preset's build)")
   set(ORLAVEX_RELEASE_ARCHIVE ${ORLAVEX_RELEASE_DIR}/orlavex-${PROJECT_VERSION}-linux.tar.gz)
   add_custom_target(release-archive
     COMMAND ${ORLAVEX_PYTHON3} ${CMAKE_SOURCE_DIR}/packaging/make_archive.py
             --version ${PROJECT_VERSION} --output ${ORLAVEX_RELEASE_ARCHIVE}
             --strip ${CMAKE_STRIP}
             --plugin x86_64=$<TARGET_FILE:orlavex> --plugin i686=${ORLAVEX_I686_PLUGIN}
+            --bundle x86_64=${ORLAVEX_LV2_BUNDLE} --bundle i686=${ORLAVEX_I686_LV2_BUNDLE}
             --doc ${CMAKE_SOURCE_DIR}/README.md --doc ${CMAKE_SOURCE_DIR}/LICENSE
-    DEPENDS orlavex
+    DEPENDS orlavex orlavex_lv2 orlavex_lv2_ttl
     COMMENT "Release archive ${ORLAVEX_RELEASE_ARCHIVE}")
 endif()
 

@@ -68,13 +68,3 @@ lv2_descriptor(uint32_t index) {
     return index == 0 ? &orlavex::lv2::kDescriptor : nullptr;
 }
 
-// The C++ runtime is linked into the plug-in, and its exception-handling
-// emergency pool is allocated when the library loads. Give it back when the
-// host unloads the library, or every load and unload would leak it.
-namespace __gnu_cxx {
-void __freeres();
-}  // namespace __gnu_cxx
-
-__attribute__((destructor)) static void releaseRuntimeOnUnload() {
-    __gnu_cxx::__freeres();
-}

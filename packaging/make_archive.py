@@ -3,12 +3,14 @@
 
 Layout, under one top folder orlavex-VERSION-linux/:
   x86_64/orlavex.so   i686/orlavex.so   README.md   LICENSE
+  x86_64/orlavex.lv2/ i686/orlavex.lv2/ (the LV2 bundles: orlavex.so and the
+                                         three .ttl files)
 The plug-ins are stripped copies of the builds. Entries are sorted, owned by
 root and dated SOURCE_DATE_EPOCH when it is set (the time of packing when
 not), so with it the same builds give the same archive.
 
 Usage: make_archive.py --version V --output FILE.tar.gz --strip STRIP
-                       --plugin ARCH=PATH... --doc PATH...
+                       --plugin ARCH=PATH... [--bundle ARCH=DIR...] --doc PATH...
 """
 
 import argparse
@@ -36,6 +38,7 @@ def main():
     ap.add_argument("--output", required=True)
     ap.add_argument("--strip", required=True, help="the strip program")
     ap.add_argument("--plugin", action="append", default=[], metavar="ARCH=PATH")
+    ap.add_argument("--bundle", action="append", default=[], metavar="ARCH=DIR")
     ap.add_argument("--doc", action="append", default=[], metavar="PATH")
     args = ap.parse_args()
 
@@ -53,6 +56,21 @@ def main():
             subprocess.run([args.strip, "--strip-unneeded", "-o", stripped, path], check=True)
             with open(stripped, "rb") as f:
                 files.append((f"{top}/{arch}/orlavex.so", f.read(), 0o644))
+        for spec in args.bundle:
+            arch, _, folder = spec.partition("=")
+            names = ("manifest.ttl", "orlavex.ttl", "presets.ttl", "orlavex.so")
+            if not all(os.path.isfile(os.path.join(folder, n)) for n in names):
+                print(f"make_archive.py: no complete {arch} LV2 bundle at {folder}:"
+                      " build that preset first", file=sys.stderr)
+                return 1
+            for name in names:
+                source = os.path.join(folder, name)
+                if name.endswith(".so"):
+                    source = os.path.join(tmp, f"{arch}-lv2.so")
+                    subprocess.run([args.strip, "--strip-unneeded", "-o", source,
+                                    os.path.join(folder, name)], check=True)
+                with open(source, "rb") as f:
+                    files.append((f"{top}/{arch}/orlavex.lv2/{name}", f.read(), 0o644))
     for path in args.doc:
         with open(path, "rb") as f:
             files.append((f"{top}/{os.path.basename(path)}", f.read(), 0o644))

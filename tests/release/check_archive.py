@@ -2,10 +2,12 @@
 """Builds the release archive and takes it apart.
 
   - the build tree's release-archive target writes orlavex-VERSION-linux.tar.gz;
-  - it holds exactly x86_64/orlavex.so, i686/orlavex.so, README.md and LICENSE
-    under one folder orlavex-VERSION-linux/;
-  - each plug-in is an ELF shared object of its machine (x86-64, 32-bit x86)
-    and passes the import check;
+  - it holds exactly x86_64/orlavex.so, i686/orlavex.so, the LV2 bundles
+    x86_64/orlavex.lv2/ and i686/orlavex.lv2/ (orlavex.so, manifest.ttl,
+    orlavex.ttl, presets.ttl), README.md and LICENSE under one folder
+    orlavex-VERSION-linux/;
+  - each plug-in binary is an ELF shared object of its machine (x86-64, 32-bit
+    x86) and passes the import check;
   - the x86-64 orlavex-scan measures the example programme through the
     archive's x86-64 plug-in.
 
@@ -50,8 +52,11 @@ def main():
 
     failures = []
     top = f"orlavex-{version}-linux"
-    files = {f"{top}/{name}" for name in ("x86_64/orlavex.so", "i686/orlavex.so", "README.md",
-                                           "LICENSE")}
+    bundle = [f"orlavex.lv2/{n}" for n in ("manifest.ttl", "orlavex.ttl", "presets.ttl",
+                                            "orlavex.so")]
+    files = {f"{top}/{name}" for name in ["x86_64/orlavex.so", "i686/orlavex.so", "README.md",
+                                          "LICENSE"] + [f"{arch}/{n}" for arch in MACHINES
+                                                        for n in bundle]}
     with tarfile.open(archive) as tar, tempfile.TemporaryDirectory() as tmp:
         members = {m.name: m for m in tar.getmembers()}
         regular = {name for name, m in members.items() if m.isfile()}
@@ -66,16 +71,17 @@ def main():
             with open(path, "wb") as f:
                 f.write(tar.extractfile(members[name]).read())
         for arch, (elf_class, machine) in MACHINES.items():
-            plugin = os.path.join(tmp, top, arch, "orlavex.so")
-            if not os.path.isfile(plugin):
-                continue
-            if elf_kind(plugin) != (elf_class, ET_DYN, machine):
-                failures.append(f"{arch}/orlavex.so is not a {arch} shared object:"
-                                f" {elf_kind(plugin)}")
-            imports = subprocess.run([sys.executable, check_imports, plugin],
-                                     capture_output=True, text=True)
-            if imports.returncode != 0:
-                failures.append(f"{arch}/orlavex.so fails the import check:\n{imports.stdout}")
+            for name in ("orlavex.so", "orlavex.lv2/orlavex.so"):
+                plugin = os.path.join(tmp, top, arch, name)
+                if not os.path.isfile(plugin):
+                    continue
+                if elf_kind(plugin) != (elf_class, ET_DYN, machine):
+                    failures.append(f"{arch}/{name} is not a {arch} shared object:"
+                                    f" {elf_kind(plugin)}")
+                imports = subprocess.run([sys.executable, check_imports, plugin],
+                                         capture_output=True, text=True)
+                if imports.returncode != 0:
+                    failures.append(f"{arch}/{name} fails the import check:\n{imports.stdout}")
         scan = subprocess.run([os.path.join(build, "orlavex-scan"), "--plugin",
                                os.path.join(tmp, top, "x86_64", "orlavex.so"), example],
                               capture_output=True, text=True)
@@ -87,7 +93,8 @@ def main():
     for f in failures:
         print("FAILED: " + f)
     if not failures:
-        print("PASSED: the release archive holds both plug-in builds, README and LICENSE")
+        print("PASSED: the release archive holds both plug-in builds, both LV2 bundles,"
+              " README and LICENSE")
     return 1 if failures else 0
 
 

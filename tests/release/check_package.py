@@ -4,12 +4,12 @@
   - cpack makes orlavex_VERSION_amd64.deb (into a temporary folder);
   - its control fields name the package, the project version and amd64;
   - dpkg-deb -x into a temporary root gives the plug-in in /usr/lib/vst, the
-    tool in /usr/bin, its man page and bash completion, the README, the
+    LV2 bundle in /usr/lib/lv2/orlavex.lv2, the tool in /usr/bin, its man page and bash completion, the README, the
     copyright file and the changelog;
   - that orlavex-scan, run on the example programme without --plugin, loads
     the extracted plug-in (the dynamic loader's LD_DEBUG=files log names it)
     and prints what the build tree's tool prints;
-  - the extracted plug-in passes the import check;
+  - the extracted plug-ins (both editions) pass the import check;
   - lintian reports no error and no warning.
 
 Usage: check_package.py BUILD_DIR VERSION EXAMPLE CHECK_IMPORTS
@@ -26,6 +26,10 @@ import tempfile
 SKIP = 77
 CONTENTS = [
     "usr/lib/vst/orlavex.so",
+    "usr/lib/lv2/orlavex.lv2/orlavex.so",
+    "usr/lib/lv2/orlavex.lv2/manifest.ttl",
+    "usr/lib/lv2/orlavex.lv2/orlavex.ttl",
+    "usr/lib/lv2/orlavex.lv2/presets.ttl",
     "usr/bin/orlavex-scan",
     "usr/share/man/man1/orlavex-scan.1.gz",
     "usr/share/bash-completion/completions/orlavex-scan",
@@ -92,9 +96,10 @@ def main():
             failures.append("the packaged orlavex-scan prints other readings than the build"
                             f" tree's:\n{reference.stdout}")
 
-        imports = run([sys.executable, check_imports, plugin])
+        lv2_binary = os.path.join(root, "usr/lib/lv2/orlavex.lv2/orlavex.so")
+        imports = run([sys.executable, check_imports, plugin, lv2_binary])
         if imports.returncode != 0:
-            failures.append(f"the packaged plug-in fails the import check:\n{imports.stdout}")
+            failures.append(f"the packaged plug-ins fail the import check:\n{imports.stdout}")
 
         lint = run(["lintian", "--fail-on", "error,warning", deb])
         print(f"lintian:\n{lint.stdout}{lint.stderr}")
