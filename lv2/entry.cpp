@@ -67,4 +67,3 @@ extern "C" __attribute__((visibility("default"))) ORLAVEX_LV2_ENTRY const LV2_De
 lv2_descriptor(uint32_t index) {
     return index == 0 ? &orlavex::lv2::kDescriptor : nullptr;
 }
-
