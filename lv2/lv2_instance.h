@@ -16,7 +16,7 @@ struct Lv2Instance {
     // [audio] The rate, the loudness record and the true peak; written by
     // instantiate and activate too, which the host never runs during audio.
     MeterState meter;
-    bool resetHeld;  // the Reset port was on in the last run
+    bool resetHeld;  // [audio] the Reset port was on in the last run
 };
 
 }  // namespace orlavex::lv2

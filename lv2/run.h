@@ -17,7 +17,8 @@ namespace orlavex::lv2 {
 
 struct Lv2Instance;
 
-// [control, never during audio] Clears the measurement (activation, Reset).
+// [audio] (and activate, which the host never runs during audio) Clears the
+// measurement: on activation and on Reset.
 void resetMeasurement(Lv2Instance& instance);
 
 // [audio] LV2 connect_port: any port number and pointer; unknown ports are
