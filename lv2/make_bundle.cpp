@@ -180,7 +180,7 @@ std::string description(const std::string& minor, const std::string& micro) {
             << quoted(u.label) << " ;\n    units:symbol " << quoted(u.symbol)
             << " ;\n    units:render " << quoted(std::string("%.1f ") + u.symbol) << " .\n\n";
     }
-    out << uri(kPluginUri) << "\n    a lv2:Plugin , lv2:AnalyserPlugin ;\n"
+    out << uri(kPluginUri) << "\n    a lv2:Plugin , lv2:AnalyserPlugin , doap:Project ;\n"
         << "    doap:name \"Orlavex\" ;\n"
         << "    doap:license <http://opensource.org/licenses/mit> ;\n"
         << "    doap:maintainer [ foaf:name \"Kestrowyn\" ] ;\n"
