@@ -17,8 +17,8 @@ namespace {
 
 // [control, never during audio] Refuses rates the meter cannot run at (the
 // VST 2 edition's acceptance rule) by returning null, as LV2 provides.
-ORLAVEX_LV2_ENTRY LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*,
-                                         const LV2_Feature* const*) {
+ORLAVEX_HOST_ENTRY LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*,
+                                          const LV2_Feature* const*) {
     if (!std::isfinite(rate) || rate > std::numeric_limits<float>::max()) return nullptr;
     const float sampleRate = static_cast<float>(rate);
     if (!isAcceptedSampleRate(sampleRate)) return nullptr;
@@ -34,15 +34,15 @@ ORLAVEX_LV2_ENTRY LV2_Handle instantiate(const LV2_Descriptor*, double rate, con
 }
 
 // [control, never during audio]
-ORLAVEX_LV2_ENTRY void activate(LV2_Handle handle) {
+ORLAVEX_HOST_ENTRY void activate(LV2_Handle handle) {
     if (handle != nullptr) resetMeasurement(*static_cast<Lv2Instance*>(handle));
 }
 
 // [control, never during audio]
-ORLAVEX_LV2_ENTRY void deactivate(LV2_Handle) {}
+ORLAVEX_HOST_ENTRY void deactivate(LV2_Handle) {}
 
 // [control, never during audio]
-ORLAVEX_LV2_ENTRY void cleanup(LV2_Handle handle) {
+ORLAVEX_HOST_ENTRY void cleanup(LV2_Handle handle) {
     if (handle == nullptr) return;
     Lv2Instance* instance = static_cast<Lv2Instance*>(handle);
     instance->~Lv2Instance();
@@ -50,7 +50,7 @@ ORLAVEX_LV2_ENTRY void cleanup(LV2_Handle handle) {
 }
 
 // [any]
-ORLAVEX_LV2_ENTRY const void* extensionData(const char*) {
+ORLAVEX_HOST_ENTRY const void* extensionData(const char*) {
     return nullptr;
 }
 
@@ -63,7 +63,7 @@ const LV2_Descriptor kDescriptor = {
 }  // namespace orlavex::lv2
 
 // [any] The bundle holds one plug-in, at index 0.
-extern "C" __attribute__((visibility("default"))) ORLAVEX_LV2_ENTRY const LV2_Descriptor*
+extern "C" __attribute__((visibility("default"))) ORLAVEX_HOST_ENTRY const LV2_Descriptor*
 lv2_descriptor(uint32_t index) {
     return index == 0 ? &orlavex::lv2::kDescriptor : nullptr;
 }

@@ -5,13 +5,7 @@
 
 #include <cstdint>
 
-// Hosts may call with the stack aligned to 4 bytes only: on 32-bit x86 every
-// entry point realigns it, since the SSE2 code spills with aligned moves.
-#if defined(__i386__)
-#define ORLAVEX_LV2_ENTRY __attribute__((force_align_arg_pointer))
-#else
-#define ORLAVEX_LV2_ENTRY
-#endif
+#include "../shell/host_entry.h"
 
 namespace orlavex::lv2 {
 
@@ -23,10 +17,10 @@ void resetMeasurement(Lv2Instance& instance);
 
 // [audio] LV2 connect_port: any port number and pointer; unknown ports are
 // ignored.
-ORLAVEX_LV2_ENTRY void connectPort(LV2_Handle handle, uint32_t port, void* data);
+ORLAVEX_HOST_ENTRY void connectPort(LV2_Handle handle, uint32_t port, void* data);
 
 // [audio] LV2 run: Reset, measurement, pass-through, outputs. Never
 // allocates, locks or waits.
-ORLAVEX_LV2_ENTRY void run(LV2_Handle handle, uint32_t frames);
+ORLAVEX_HOST_ENTRY void run(LV2_Handle handle, uint32_t frames);
 
 }  // namespace orlavex::lv2
