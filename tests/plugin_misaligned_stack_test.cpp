@@ -10,53 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "misaligned_call.h"
 #include "vst_host.h"
 
 #if defined(__i386__)
-
-// Calls `target` with `count` 4-byte argument words (cdecl) on a stack whose
-// pointer at the call is `offset` bytes below a 16-byte boundary. The float
-// variant is the same code: a float result stays in st(0).
-extern "C" std::intptr_t orlavexCallMisaligned(const void* target, std::int32_t offset,
-                                               std::int32_t count, const std::uint32_t* words);
-extern "C" float orlavexCallMisalignedFloat(const void* target, std::int32_t offset,
-                                            std::int32_t count, const std::uint32_t* words);
-asm(R"(
-    .text
-    .globl orlavexCallMisaligned
-    .globl orlavexCallMisalignedFloat
-    .type orlavexCallMisaligned, @function
-    .type orlavexCallMisalignedFloat, @function
-orlavexCallMisaligned:
-orlavexCallMisalignedFloat:
-    pushl %ebp
-    movl %esp, %ebp
-    pushl %esi
-    pushl %edi
-    pushl %ebx
-    movl 8(%ebp), %eax
-    movl 12(%ebp), %ebx
-    movl 16(%ebp), %ecx
-    movl 20(%ebp), %esi
-    leal 32(,%ecx,4), %edx
-    subl %edx, %esp
-    andl $-16, %esp
-    subl %ebx, %esp
-    xorl %edx, %edx
-1:  cmpl %ecx, %edx
-    jge 2f
-    movl (%esi,%edx,4), %edi
-    movl %edi, (%esp,%edx,4)
-    incl %edx
-    jmp 1b
-2:  call *%eax
-    leal -12(%ebp), %esp
-    popl %ebx
-    popl %edi
-    popl %esi
-    popl %ebp
-    ret
-)");
 
 namespace {
 

@@ -38,6 +38,8 @@ class Instance {
     Instance& operator=(const Instance&) = delete;
 
     bool ok() const { return instance_ != nullptr; }
+    // The plug-in's own descriptor, for calling it directly.
+    const LV2_Descriptor* descriptor() const { return lilv_instance_get_descriptor(instance_); }
 
     // Control ports by symbol (inputs set, any port read).
     void set(const std::string& symbol, float value);
