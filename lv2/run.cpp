@@ -61,6 +61,11 @@ void resetMeasurement(Lv2Instance& instance) {
     resetTruePeak(instance.meter.truePeak);
 }
 
+void restartMeasurement(Lv2Instance& instance) {
+    resetLoudness(instance.meter.measurement);
+    restartTruePeak(instance.meter.truePeak);
+}
+
 void connectPort(LV2_Handle handle, uint32_t port, void* data) {
     if (handle == nullptr || port >= kPortCount) return;
     static_cast<Lv2Instance*>(handle)->ports[port] = static_cast<float*>(data);
@@ -71,7 +76,7 @@ void run(LV2_Handle handle, uint32_t frames) {
     Lv2Instance& instance = *static_cast<Lv2Instance*>(handle);
     const ControlValues controls = readControls(instance);
     // Reset acts once per press: on the run that first sees the port on.
-    if (controls.reset && !instance.resetHeld) resetMeasurement(instance);
+    if (controls.reset && !instance.resetHeld) restartMeasurement(instance);
     instance.resetHeld = controls.reset;
 
     const float* inLeft = instance.ports[PortInLeft];

@@ -11,9 +11,13 @@ namespace orlavex::lv2 {
 
 struct Lv2Instance;
 
-// [audio] (and activate, which the host never runs during audio) Clears the
-// measurement: on activation and on Reset.
+// [control, never during audio] Clears the measurement as for a fresh start
+// (instantiation, activation): the signal before counts as silence.
 void resetMeasurement(Lv2Instance& instance);
+
+// [audio] Clears the measurement for the Reset control: the true peak keeps
+// the last samples as context, so a continuing signal shows no jump.
+void restartMeasurement(Lv2Instance& instance);
 
 // [audio] LV2 connect_port: any port number and pointer; unknown ports are
 // ignored.

@@ -8,9 +8,9 @@ the built orlavex.lv2). ardour7-lua builds a session on the dummy audio
 backend (lv2_session.lua) with the backend's 1 kHz test sine through the
 plug-in, reads the outputs, saves, lets the meter run for 4 s more, and
 then loads one of its presets from Ardour's preset list.
-Ardour 7.3's Lua cannot read the session's dirty state, so a small probe
-preloaded into Ardour (dirty_probe.so) logs every call that marks the
-session modified or unmodified; the Lua script writes its own marks into
+Ardour 7.3's Lua cannot read the session's dirty state, so the probe
+preloaded into Ardour (dirty_probe.c) logs every call that marks the
+session modified or unmodified (set_dirty, unset_dirty); the Lua script writes its own marks into
 the same log. Between "saved" and "marker" nothing may mark it modified;
 after "marker" the script's own set_dirty() must show up, proving the
 probe sees the calls.
@@ -133,15 +133,16 @@ def main():
         before_save = marks[:saved]
         after_save = marks[saved + 1:marker]
         after_marker = marks[marker + 1:]
+        dirtied = after_save.count("set_dirty")
         print(f"  probe: {len(before_save)} calls before saving (last: {before_save[-1:]}),"
-              f" {after_save.count('dirty')} set_dirty in the 4 s after saving,"
-              f" {after_marker.count('dirty')} after the script's own set_dirty")
-        if not before_save or before_save[-1] != "clean":
+              f" {dirtied} set_dirty in the 4 s after saving,"
+              f" {after_marker.count('set_dirty')} after the script's own set_dirty")
+        if not before_save or before_save[-1] != "unset_dirty":
             failures.append("saving did not mark the session unmodified")
-        if after_save.count("dirty") != 0:
-            failures.append(f"the session was marked modified {after_save.count('dirty')} times"
+        if dirtied != 0:
+            failures.append(f"the session was marked modified {dirtied} times"
                             " in the 4 s after saving")
-        if after_marker.count("dirty") < 1:
+        if after_marker.count("set_dirty") < 1:
             failures.append("the probe did not see the script's own set_dirty()")
 
     for f in failures:

@@ -226,6 +226,24 @@ TEST(Lv2Audio, ResetActsOncePerPress) {
     EXPECT_EQ(plugin.get("time"), 0.0f);
 }
 
+// A Reset while a steady tone plays keeps the samples before it as context:
+// the true peak after it is the tone's own, whatever frame it falls on.
+TEST(Lv2Audio, ResetDuringASteadyToneAddsNoPeak) {
+    constexpr double kPeakDbtp = -1.5;
+    const std::vector<float> tone =
+        testsignals::sine(100.0, std::pow(10.0, kPeakDbtp / 20.0), kRate, 1.0);
+    for (uint32_t resetAt : {1u, 137u, 240u, 479u}) {
+        lv2host::Instance plugin(kRate);
+        std::vector<float> out(tone.size());
+        std::vector<float> in = tone;
+        plugin.run(in.data(), in.data(), out.data(), out.data(), resetAt);
+        plugin.set("reset", 1.0f);
+        const uint32_t rest = static_cast<uint32_t>(tone.size()) - resetAt;
+        plugin.run(in.data() + resetAt, in.data() + resetAt, out.data(), out.data(), rest);
+        EXPECT_NEAR(plugin.get("true_peak"), kPeakDbtp, 0.05) << resetAt;
+    }
+}
+
 // Rates the meter cannot run at are refused at instantiation, by the same
 // rule as the VST 2 edition's rate changes.
 TEST(Lv2Instantiation, RefusesTheRatesTheMeterCannotRunAt) {
