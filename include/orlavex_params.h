@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 namespace orlavex {
@@ -210,6 +211,26 @@ inline constexpr const char* kPlatformNames[] = {
 inline constexpr std::int32_t kPlatformCount =
     static_cast<std::int32_t>(std::size(kPlatformNames));  // 17
 inline constexpr std::int32_t kCustomPlatform = kPlatformCount - 1;
+
+// A platform's dashed short name, the form orlavex-scan takes and the LV2
+// edition's preset URIs end in: letters and digits in lower case, every other
+// run of characters one dash ("Broadcast EBU R128" -> "broadcast-ebu-r128",
+// "US TV ATSC A/85" -> "us-tv-atsc-a-85").
+inline std::string platformShortName(std::string_view name) {
+    std::string s;
+    for (const char c : name) {
+        const bool digit = c >= '0' && c <= '9';
+        const bool lower = c >= 'a' && c <= 'z';
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (digit || lower || upper) {
+            s += upper ? static_cast<char>(c - 'A' + 'a') : c;
+        } else if (!s.empty() && s.back() != '-') {
+            s += '-';
+        }
+    }
+    while (!s.empty() && s.back() == '-') s.pop_back();
+    return s;
+}
 
 static_assert(std::string_view(kParamSpecs[ParamHistoryFirst - 1].name) == "Meter vs Target" &&
                   std::string_view(kParamSpecs[ParamHistoryFirst].name) == "History" &&

@@ -3,7 +3,6 @@
 // plug-in's own tables are the one source of what hosts read.
 //
 // Usage: orlavex-lv2-bundle OUTPUT_DIR BINARY_NAME MINOR MICRO
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -51,26 +50,12 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
-// "Broadcast EBU R128" -> "broadcast-ebu-r128", as orlavex-scan names them.
-std::string slug(const std::string& name) {
-    std::string s;
-    for (char c : name) {
-        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
-            s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        } else if (!s.empty() && s.back() != '-') {
-            s += '-';
-        }
-    }
-    while (!s.empty() && s.back() == '-') s.pop_back();
-    return s;
-}
-
 std::string uri(const std::string& u) {
     return "<" + u + ">";
 }
 
 std::string presetUri(int32_t platform) {
-    return uri(kPresetUriPrefix + slug(kPlatformNames[platform]));
+    return uri(kPresetUriPrefix + platformShortName(kPlatformNames[platform]));
 }
 
 const char* unitNode(PortUnit unit) {

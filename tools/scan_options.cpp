@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "orlavex_params.h"
+
 namespace scan {
 
 namespace {
@@ -175,16 +177,7 @@ ScanOptions parseOptions(int argc, char** argv) {
 }
 
 std::string platformSlug(const std::string& name) {
-    std::string slug;
-    for (const char c : name) {
-        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
-            slug += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        } else if (!slug.empty() && slug.back() != '-') {
-            slug += '-';
-        }
-    }
-    while (!slug.empty() && slug.back() == '-') slug.pop_back();
-    return slug;
+    return orlavex::platformShortName(name);
 }
 
 namespace {

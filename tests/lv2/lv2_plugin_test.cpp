@@ -155,6 +155,7 @@ TEST(Lv2Controls, TargetAndCeilingInForce) {
 TEST(Lv2Presets, OnePerPlatformSelectingItsTargetAndCeiling) {
     const std::vector<lv2host::PresetInfo> presets = lv2host::presets();
     ASSERT_EQ(presets.size(), static_cast<std::size_t>(orlavex::kPlatformCount));
+    EXPECT_EQ(orlavex::platformShortName("US TV ATSC A/85"), "us-tv-atsc-a-85");
     for (int32_t i = 0; i < orlavex::kPlatformCount; ++i) {
         const orlavex::PlatformPreset& row = orlavex::platformPresets[i];
         const lv2host::PresetInfo* preset = nullptr;
@@ -162,6 +163,9 @@ TEST(Lv2Presets, OnePerPlatformSelectingItsTargetAndCeiling) {
             if (p.label == row.name) preset = &p;
         }
         ASSERT_NE(preset, nullptr) << row.name;
+        // Named, for good, by the platform's dashed short name.
+        EXPECT_EQ(preset->uri,
+                  "urn:kestrowyn:orlavex:preset:" + orlavex::platformShortName(row.name));
         lv2host::Instance plugin(kRate);
         plugin.set("platform", 3);
         plugin.set("use_target", 1);
