@@ -42,10 +42,9 @@ bool measureRun(MeasurementState& state, TruePeakState& peak, const float* left,
     return measureSeparately(state, peak, left, right, frames);
 }
 
-}  // namespace
-
-bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* left,
-                   const float* right, int32_t frames) {
+// `frames` never crosses a block boundary.
+bool measureWithinBlock(MeasurementState& state, TruePeakState& peak, const float* left,
+                        const float* right, int32_t frames) {
     // The first frames after a true-peak restart, whose windows still reach
     // back before it, go the separate way: truePeakRun takes them one by one.
     int32_t first = truePeakFramesInContext(peak);
@@ -54,6 +53,35 @@ bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* le
     bool blockClosed = measureSeparately(state, peak, left, right, first);
     if (first < frames && measureRun(state, peak, left + first, right + first, frames - first)) {
         blockClosed = true;
+    }
+    return blockClosed;
+}
+
+}  // namespace
+
+// The frames are taken in pieces that end at each 100 ms block boundary, so
+// that the true peak of every block is known. Within a piece the kernels
+// raise the open block's peak (swapped into truePeakMax for the run); the
+// running maximum then takes the larger of the two, which is the maximum
+// the whole run would have reached.
+bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* left,
+                   const float* right, int32_t frames) {
+    bool blockClosed = false;
+    int32_t done = 0;
+    while (done < frames) {
+        int32_t piece = state.blockLength - state.blockFill;
+        if (piece < 1) piece = 1;
+        if (piece > frames - done) piece = frames - done;
+        const double runningMax = peak.truePeakMax;
+        peak.truePeakMax = peak.openBlockPeak;
+        const bool closed = measureWithinBlock(state, peak, left + done, right + done, piece);
+        peak.openBlockPeak = peak.truePeakMax;
+        if (runningMax > peak.truePeakMax) peak.truePeakMax = runningMax;
+        if (closed) {
+            closeBlockPeak(peak);
+            blockClosed = true;
+        }
+        done += piece;
     }
     return blockClosed;
 }

@@ -50,13 +50,18 @@ void resetTruePeak(TruePeakState& state) {
         for (double& x : ring) x = 0.0;
     }
     state.tpRingPos = 0;
-    state.truePeakMax = 0.0;
+    restartTruePeak(state);
+    // The rings hold silence, nothing from before to keep apart.
     state.sinceRestart = kTruePeakContextFrames;
 }
 
 void restartTruePeak(TruePeakState& state) {
     state.truePeakMax = 0.0;
     state.sinceRestart = 0;
+    for (double& x : state.blockPeaks) x = 0.0;
+    state.blockPeaksInRing = 0;
+    state.blockPeakWrite = 0;
+    state.openBlockPeak = 0.0;
 }
 
 int32_t truePeakFramesInContext(const TruePeakState& state) {
@@ -110,6 +115,21 @@ void flushTruePeakTail(TruePeakState& state) {
     TruePeakState tail = state;
     truePeakRun(tail, silence, silence, kTail);
     state.truePeakMax = tail.truePeakMax;
+}
+
+void closeBlockPeak(TruePeakState& state) {
+    state.blockPeaks[state.blockPeakWrite] = state.openBlockPeak;
+    state.blockPeakWrite = (state.blockPeakWrite + 1) % kShortTermBlocks;
+    if (state.blockPeaksInRing < kShortTermBlocks) ++state.blockPeaksInRing;
+    state.openBlockPeak = 0.0;
+}
+
+double shortTermTruePeak(const TruePeakState& state) {
+    double peak = 0.0;
+    for (int32_t i = 0; i < state.blockPeaksInRing; ++i) {
+        if (state.blockPeaks[i] > peak) peak = state.blockPeaks[i];
+    }
+    return peak;
 }
 
 }  // namespace orlavex

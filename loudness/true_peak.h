@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "loudness_constants.h"
+
 namespace orlavex {
 
 inline constexpr int32_t kTruePeakTaps = 12;
@@ -31,6 +33,15 @@ struct TruePeakState {
     // Frames measured since the last restart, up to kTruePeakContextFrames:
     // below that the windows still reach back before the restart.
     int32_t sinceRestart;
+
+    // The true peak of each of the latest 100 ms blocks (the short-term
+    // window), for the true peak of the last 3 s. measureFrames keeps it in
+    // step with the blocks; a block's peak covers the interpolated values
+    // computed for its frames.
+    double blockPeaks[kShortTermBlocks];
+    int32_t blockPeaksInRing;  // 0..30
+    int32_t blockPeakWrite;    // next slot, 0..29
+    double openBlockPeak;      // of the block being filled, linear
 };
 
 // Frames after a restart until every tap of a window holds a sample measured
@@ -40,13 +51,15 @@ inline constexpr int32_t kTruePeakContextFrames = kTruePeakTaps - 1;
 // Chooses the oversampling factor and computes the taps for the rate.
 void designTruePeakTaps(TruePeakState& state, float sampleRate);
 
-// Clears the rings, the position and the maximum; keeps factor and taps.
+// Clears the rings, the position, the maximum and the block peaks; keeps
+// factor and taps.
 // The signal before counts as silence (a fresh start or a new rate).
 void resetTruePeak(TruePeakState& state);
 
-// Clears the maximum only and keeps the last samples as context, so that the
-// estimate from here on is that of the signal from here on, interpolated
-// with the samples before it: a continuing signal shows no jump from zero.
+// Clears the maximum and the block peaks only and keeps the last samples as
+// context, so that the estimate from here on is that of the signal from here
+// on, interpolated with the samples before it: a continuing signal shows no
+// jump from zero.
 // While the windows still reach back before the restart, each interpolated
 // point counts with the smaller of two estimates, with the earlier samples
 // and with silence in their place, so nothing from before can raise it;
@@ -80,5 +93,11 @@ void truePeakRun(TruePeakState& state, const float* left, const float* right, in
 // outside the true peak stay as they were, so a stream that goes on measures
 // as if no flush had happened (apart from the raised maximum).
 void flushTruePeakTail(TruePeakState& state);
+
+// Closes the open block's peak into the ring of the latest blocks.
+void closeBlockPeak(TruePeakState& state);
+
+// Linear true peak of the latest 30 closed blocks (3 s), 0 while none.
+double shortTermTruePeak(const TruePeakState& state);
 
 }  // namespace orlavex

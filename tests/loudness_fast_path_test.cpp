@@ -6,13 +6,15 @@
 // silence, states decaying through the flush threshold and non-finite
 // samples runs through the frame-by-frame reference, the baseline path and
 // the wide path in callbacks of varying size; every reading after every
-// callback must be bit-identical.
+// callback must be bit-identical, the true peak of the last 3 s included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "loudness/frame_definition.h"
@@ -95,36 +97,60 @@ struct Reading {
     double momentary, shortTerm, integrated, loudnessRange, momentaryMax, shortTermMax;
     double truePeakMax;
     int32_t blocksTotal;
+    double shortTermPeak;
 };
 
-Reading readingOf(const loudnesstest::Meter& m) {
+Reading readingOf(const loudnesstest::Meter& m, double shortTermPeak) {
     const orlavex::MeasurementState& s = *m.state;
-    return {s.momentary,    s.shortTerm,    s.integrated,        s.loudnessRange,
-            s.momentaryMax, s.shortTermMax, m.peak->truePeakMax, s.blocksTotal};
+    return {s.momentary,    s.shortTerm,         s.integrated,  s.loudnessRange, s.momentaryMax,
+            s.shortTermMax, m.peak->truePeakMax, s.blocksTotal, shortTermPeak};
 }
 
 bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// The true peak of each block by the frame-by-frame definition: a second
+// estimator fed every frame, its maximum taken back to 0 at each block end.
+struct BlockPeaks {
+    std::unique_ptr<orlavex::TruePeakState> estimator = std::make_unique<orlavex::TruePeakState>();
+    std::vector<double> closed;
+    double lastThreeSeconds() const {
+        double peak = 0.0;
+        const std::size_t from = closed.size() > 30 ? closed.size() - 30 : 0;
+        for (std::size_t i = from; i < closed.size(); ++i) peak = std::max(peak, closed[i]);
+        return peak;
+    }
+};
+
 // The frame-by-frame definition.
-void referenceFrames(loudnesstest::Meter& m, const float* l, const float* r, int32_t n) {
+void referenceFrames(loudnesstest::Meter& m, BlockPeaks& blocks, const float* l, const float* r,
+                     int32_t n) {
     for (int32_t k = 0; k < n; ++k) {
         orlavex::weighFrame(*m.state, l[k], r[k]);
-        orlavex::closeDueBlocks(*m.state);
+        const bool closed = orlavex::closeDueBlocks(*m.state);
         orlavex::updateTruePeak(*m.peak, static_cast<double>(l[k]), static_cast<double>(r[k]));
+        orlavex::updateTruePeak(*blocks.estimator, static_cast<double>(l[k]),
+                                static_cast<double>(r[k]));
+        if (closed) {
+            blocks.closed.push_back(blocks.estimator->truePeakMax);
+            blocks.estimator->truePeakMax = 0.0;
+        }
     }
 }
 
 struct Measured {
     std::vector<Reading> readings;
     loudnesstest::Meter meter;
+    BlockPeaks blocks;  // the reference's block peaks
     // Designed at 4x first, as after a change of rate: rows of taps beyond
     // the factor then hold stale values that must never be read.
     explicit Measured(float rate) : meter(44100.0f) {
         orlavex::setMeasurementRate(*meter.state, rate);
         orlavex::designTruePeakTaps(*meter.peak, rate);
         orlavex::resetTruePeak(*meter.peak);
+        orlavex::designTruePeakTaps(*blocks.estimator, rate);
+        orlavex::resetTruePeak(*blocks.estimator);
     }
 };
 
@@ -134,16 +160,23 @@ void runProgramme(const Programme& p, int path, Measured& run) {
     std::size_t start = 0;
     std::size_t call = 0;
     for (int32_t n : p.callbackSizes) {
-        // Halfway through, a restart of the true peak that keeps its context.
-        if (call++ == p.callbackSizes.size() / 2) orlavex::restartTruePeak(*run.meter.peak);
+        // Halfway through, a restart of the true peak that keeps its context;
+        // the block peaks start again with it.
+        if (call++ == p.callbackSizes.size() / 2) {
+            orlavex::restartTruePeak(*run.meter.peak);
+            orlavex::restartTruePeak(*run.blocks.estimator);
+            run.blocks.closed.clear();
+        }
         const float* l = p.left.data() + start;
         const float* r = p.right.data() + start;
         if (path < 0) {
-            referenceFrames(run.meter, l, r, n);
+            referenceFrames(run.meter, run.blocks, l, r, n);
+            run.readings.push_back(readingOf(run.meter, run.blocks.lastThreeSeconds()));
         } else {
             orlavex::measureFrames(*run.meter.state, *run.meter.peak, l, r, n);
+            run.readings.push_back(
+                readingOf(run.meter, orlavex::shortTermTruePeak(*run.meter.peak)));
         }
-        run.readings.push_back(readingOf(run.meter));
         start += static_cast<std::size_t>(n);
     }
     orlavex::forceSimdPath(orlavex::supportedSimdPath());
@@ -159,10 +192,12 @@ void expectIdentical(const Measured& expected, const Measured& actual, const cha
             sameBits(e.momentary, a.momentary) && sameBits(e.shortTerm, a.shortTerm) &&
             sameBits(e.integrated, a.integrated) && sameBits(e.loudnessRange, a.loudnessRange) &&
             sameBits(e.momentaryMax, a.momentaryMax) && sameBits(e.shortTermMax, a.shortTermMax) &&
-            sameBits(e.truePeakMax, a.truePeakMax) && e.blocksTotal == a.blocksTotal;
+            sameBits(e.truePeakMax, a.truePeakMax) && e.blocksTotal == a.blocksTotal &&
+            sameBits(e.shortTermPeak, a.shortTermPeak);
         ASSERT_TRUE(same) << "callback " << i << ": momentary " << e.momentary << " / "
                           << a.momentary << ", integrated " << e.integrated << " / " << a.integrated
-                          << ", true peak " << e.truePeakMax << " / " << a.truePeakMax;
+                          << ", true peak " << e.truePeakMax << " / " << a.truePeakMax
+                          << ", of the last 3 s " << e.shortTermPeak << " / " << a.shortTermPeak;
     }
     const orlavex::MeasurementState& es = *expected.meter.state;
     const orlavex::MeasurementState& as = *actual.meter.state;
@@ -190,6 +225,9 @@ TEST(FastPath, BaselineAndWidePathsEqualTheFrameByFrameDefinition) {
         ASSERT_GT(reference.meter.state->integrated, -70.0);
         ASSERT_GT(reference.meter.state->loudnessRange, 0.0);
         ASSERT_GT(reference.meter.peak->truePeakMax, 0.9);
+        // The last 3 s (quiet noise, a 10 kHz tone) peak below the programme.
+        ASSERT_GT(reference.blocks.lastThreeSeconds(), 0.5);
+        ASSERT_LT(reference.blocks.lastThreeSeconds(), reference.meter.peak->truePeakMax);
         expectIdentical(reference, baseline, "baseline");
         if (orlavex::supportedSimdPath() == SimdPath::Wide) {
             Measured wide(rate);
