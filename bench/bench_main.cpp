@@ -1,5 +1,5 @@
 // Runs the benchmarks and then checks the two speed goals against the
-// figures just measured:
+// figures just measured, with Transport at "Free" and at "Reset on play":
 // - libebur128 (M, S, I, LRA, true peak) takes at least 8 times as long as
 //   the whole Orlavex callback on the same 10 minutes of stereo audio;
 // - at 48 kHz the per-frame cost at 32-frame host blocks is at most 1.25
@@ -40,7 +40,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
 };
 
 void printGoal(const char* what, double value, bool met) {
-    std::printf("%-58s %8.2f  %s\n", what, value, met ? "met" : "NOT MET");
+    std::printf("%-68s %8.2f  %s\n", what, value, met ? "met" : "NOT MET");
 }
 
 }  // namespace
@@ -55,15 +55,29 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\nInstance size: %zu bytes\n", sizeof(orlavex::PluginInstance));
-    double ratio = 0.0;
-    if (reporter.find("SideBySideEbur128/iterations:1/manual_time#ratio", ratio))
-        printGoal("libebur128 time / Orlavex time (goal >= 8)", ratio, ratio >= kRatioGoal);
-    double small = 0.0;
-    double large = 0.0;
-    if (reporter.find("CallbackBlock/block:32#per_frame", small) &&
-        reporter.find("CallbackBlock/block:512#per_frame", large) && large > 0.0) {
-        printGoal("per-frame cost, 32 / 512-frame blocks (goal <= 1.25)", small / large,
-                  small / large <= kSmallBlockGoal);
+    // Both goals, with Transport at "Free" and at "Reset on play".
+    const struct {
+        const char* suffix;
+        const char* transport;
+    } cases[] = {{"", "Free"}, {"ResetOnPlay", "Reset on play"}};
+    for (const auto& c : cases) {
+        const std::string side = std::string("SideBySideEbur128") + c.suffix;
+        const std::string block = std::string("CallbackBlock") + c.suffix;
+        char what[96];
+        double ratio = 0.0;
+        if (reporter.find(side + "/iterations:1/manual_time#ratio", ratio)) {
+            std::snprintf(what, sizeof what, "libebur128 time / Orlavex time, %s (goal >= 8)",
+                          c.transport);
+            printGoal(what, ratio, ratio >= kRatioGoal);
+        }
+        double small = 0.0;
+        double large = 0.0;
+        if (reporter.find(block + "/block:32#per_frame", small) &&
+            reporter.find(block + "/block:512#per_frame", large) && large > 0.0) {
+            std::snprintf(what, sizeof what, "per-frame cost, 32 / 512-frame blocks, %s (<= 1.25)",
+                          c.transport);
+            printGoal(what, small / large, small / large <= kSmallBlockGoal);
+        }
     }
     return 0;
 }

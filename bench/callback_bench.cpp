@@ -20,8 +20,10 @@ benchmark::Counter secondsPer(double count) {
     return benchmark::Counter(count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void runCallbacks(benchmark::State& state, float rate, std::int32_t block) {
-    AEffect* effect = benchhost::createEffect();
+void runCallbacks(benchmark::State& state, float rate, std::int32_t block,
+                  bool followTransport = false) {
+    AEffect* effect =
+        followTransport ? benchhost::createResetOnPlayEffect() : benchhost::createEffect();
     benchhost::setSampleRate(effect, rate);
     const auto signal = benchhost::noise(
         static_cast<std::size_t>(kSignalSeconds * static_cast<double>(rate)), kNoiseAmplitude);
@@ -58,6 +60,13 @@ void CallbackBlock(benchmark::State& state) {
     runCallbacks(state, 48000.0f, static_cast<std::int32_t>(state.range(0)));
 }
 BENCHMARK(CallbackBlock)->ArgName("block")->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
+
+// The same with Transport at "Reset on play": each callback asks the host
+// for its transport (which plays throughout).
+void CallbackBlockResetOnPlay(benchmark::State& state) {
+    runCallbacks(state, 48000.0f, static_cast<std::int32_t>(state.range(0)), true);
+}
+BENCHMARK(CallbackBlockResetOnPlay)->ArgName("block")->Arg(32)->Arg(512);
 
 // A callback with no frames and nothing changed: the fixed cost per call
 // (reset handshake, Pause read, publishing gate).

@@ -1,6 +1,6 @@
 // The benchmarks' host: orlavex.so loaded through the shared host library and
-// driven through the AEffect only. The host callback does nothing, so the
-// figures are the plug-in's own cost.
+// driven through the AEffect only. The host callback does nothing (or only
+// tells the time), so the figures are the plug-in's own cost.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,9 @@ namespace benchhost {
 // A new instance of the plug-in ($ORLAVEX_PLUGIN, else the build tree's
 // orlavex.so); aborts with a message when it cannot be loaded.
 AEffect* createEffect();
+// The same with Transport at "Reset on play" and a host whose transport plays
+// throughout: every callback asks the host for its time info.
+AEffect* createResetOnPlayEffect();
 using vsthost::closeEffect;
 using vsthost::setSampleRate;
 

@@ -1,7 +1,8 @@
 // libebur128 and Orlavex on the same 10 minutes of stereo noise at 48 kHz:
 // libebur128 with momentary, short-term, integrated, range and true peak
-// (histogram mode), Orlavex through its whole audio callback. Each side runs
-// a few times and keeps its best time.
+// (histogram mode), Orlavex through its whole audio callback, with Transport
+// at "Free" and at "Reset on play". Each side runs a few times and keeps its
+// best time.
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
 
@@ -50,8 +51,9 @@ Timed runEbur128(const std::vector<float>& interleaved) {
     return {std::chrono::duration<double>(end - start).count(), integrated};
 }
 
-Timed runOrlavex(const benchhost::StereoSignal& signal) {
-    AEffect* effect = benchhost::createEffect();
+Timed runOrlavex(const benchhost::StereoSignal& signal, bool followTransport) {
+    AEffect* effect =
+        followTransport ? benchhost::createResetOnPlayEffect() : benchhost::createEffect();
     benchhost::setSampleRate(effect, kRate);
     const auto start = std::chrono::steady_clock::now();
     benchhost::feed(effect, signal, kHostBlock);
@@ -62,7 +64,7 @@ Timed runOrlavex(const benchhost::StereoSignal& signal) {
     return {std::chrono::duration<double>(end - start).count(), integrated};
 }
 
-void SideBySideEbur128(benchmark::State& state) {
+void sideBySide(benchmark::State& state, bool followTransport) {
     const auto signal = benchhost::noise(kFrames, kNoiseAmplitude);
     std::vector<float> interleaved(2 * kFrames);
     for (std::size_t i = 0; i < kFrames; ++i) {
@@ -74,7 +76,7 @@ void SideBySideEbur128(benchmark::State& state) {
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             const Timed e = runEbur128(interleaved);
-            const Timed o = runOrlavex(signal);
+            const Timed o = runOrlavex(signal, followTransport);
             if (e.seconds < ebur.seconds) ebur = e;
             if (o.seconds < orlavex.seconds) orlavex = o;
         }
@@ -88,6 +90,18 @@ void SideBySideEbur128(benchmark::State& state) {
     state.counters["ebur128_I"] = ebur.integrated;
     state.counters["orlavex_I"] = orlavex.integrated;
 }
+void SideBySideEbur128(benchmark::State& state) {
+    sideBySide(state, false);
+}
 BENCHMARK(SideBySideEbur128)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same with Transport at "Reset on play" (a host transport that plays).
+void SideBySideEbur128ResetOnPlay(benchmark::State& state) {
+    sideBySide(state, true);
+}
+BENCHMARK(SideBySideEbur128ResetOnPlay)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "aeffect.h"
 #include "orlavex_params.h"
 #include "tests/host_text_bounds.h"
+#include "vst_time_info.h"
 
 namespace {
 
@@ -31,9 +32,16 @@ constexpr unsigned char kCanary = 0xA5;
 constexpr std::int32_t kMaxFrames = 2048;
 using orlavex::kParamCount;
 
+// What the host answers to audioMasterGetTime.
+enum HostTransport : int { NoTransport, Playing, Stopped, Misaligned, TransportKinds };
+
 struct Harness {
     AEffect* effect = nullptr;
     bool echo = false;  // host answers an announced control by setting it
+    HostTransport transport = NoTransport;
+    // The time info; Misaligned hands out a pointer one byte into `bytes`.
+    VstTimeInfo time{};
+    alignas(8) unsigned char bytes[sizeof(VstTimeInfo) + 8] = {};
     int hostDepth = 0;  // nesting of host callbacks
     long announcements = 0;
 };
@@ -62,6 +70,20 @@ VstIntPtr hostCallback(AEffect* effect, std::int32_t opcode, std::int32_t index,
             ++g.hostDepth;
             effect->setParameter(effect, index, opt);
             --g.hostDepth;
+        }
+    } else if (opcode == audioMasterGetTime) {
+        if (index != 0 || opt != 0.0f) fail("time query with an index or value", index);
+        switch (g.transport) {
+            case Playing:
+            case Stopped:
+                g.time.flags = g.transport == Playing ? kVstTransportPlaying : 0;
+                return reinterpret_cast<VstIntPtr>(&g.time);
+            case Misaligned:
+                g.time.flags ^= kVstTransportPlaying;
+                std::memcpy(g.bytes + 1, &g.time, sizeof g.time);
+                return reinterpret_cast<VstIntPtr>(g.bytes + 1);
+            default:
+                return 0;
         }
     } else if (opcode != audioMasterUpdateDisplay || index != 0 || opt != 0.0f) {
         fail("unexpected host call", opcode, index);
@@ -346,6 +368,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case 7:
                 g.echo = !g.echo;
+                g.transport = static_cast<HostTransport>(
+                    in.ConsumeIntegralInRange<int>(0, TransportKinds - 1));
                 break;
             case 8: {
                 // Calls with a null effect are ignored.

@@ -146,9 +146,12 @@ enum DispatcherOpcode : std::int32_t {
     effSetProcessPrecision = 77,
 };
 
-// Host callback opcodes (plug-in -> host). Orlavex sends only these two.
+// Host callback opcodes (plug-in -> host). Orlavex sends only these.
 enum HostOpcode : std::int32_t {
     audioMasterAutomate = 0,
+    // value = the VstTimeInfo fields wanted beyond the play state (none: 0);
+    // returns a pointer to the host's VstTimeInfo, or 0 (vst_time_info.h).
+    audioMasterGetTime = 7,
     audioMasterUpdateDisplay = 42,
 };
 

@@ -18,8 +18,9 @@
 namespace orlavex {
 
 // Parameter numbers as the host sees them. 0..6 are controls the host sets,
-// 7..80 are outputs the plug-in writes (setParameter ignores them); the
-// controls added later follow the history.
+// 7..80 are outputs the plug-in writes (setParameter ignores them); after
+// them come the controls Host Updates and Transport and the outputs PLR and
+// PSR.
 enum ParamIndex : std::int32_t {
     ParamPlatform = 0,
     ParamTarget = 1,
@@ -45,6 +46,9 @@ enum ParamIndex : std::int32_t {
     ParamHistoryFirst = 21,  // "History 1" (oldest) .. "History 60" (newest)
     ParamHistoryLast = 80,
     ParamHostUpdates = 81,  // how the outputs are announced to the host
+    ParamTransport = 82,    // TransportMode
+    ParamPlr = 83,          // peak-to-loudness ratio (EBU Tech 3343), LU
+    ParamPsr = 84,          // peak-to-short-term-loudness ratio, LU
 };
 
 // The first parameter after the history; controls and outputs added later
@@ -71,6 +75,24 @@ inline constexpr float kValidFromSeconds = 3.0f;
 // Toggles and triggers are on at or above this plain value; TP Over is over
 // above it.
 inline constexpr float kOnFrom = 0.5f;
+
+// Transport: how the measurement follows the host's transport. The plain
+// value is the item's number; normalized, item / 2.
+enum class TransportMode : std::int32_t {
+    Free = 0,          // measures whatever comes, as without the control
+    ResetOnPlay = 1,   // restarts when the transport starts playing
+    WhilePlaying = 2,  // as ResetOnPlay, and measures nothing while stopped
+};
+inline constexpr const char* kTransportModeNames[] = {"Free", "Reset on play", "While playing"};
+inline constexpr std::int32_t kTransportModeCount =
+    static_cast<std::int32_t>(std::size(kTransportModeNames));  // 3
+
+// PLR and PSR: one decimal; their floor means no reading (no integrated or
+// short-term loudness yet, or silence) and is shown as "--", as any value at
+// or below kRatioShownAsDashesAtOrBelow is.
+inline constexpr float kRatioFloor = -20.0f;  // LU
+inline constexpr float kRatioTop = 80.0f;     // LU
+inline constexpr float kRatioShownAsDashesAtOrBelow = -19.95f;
 
 // effSetSampleRate takes rates above kSampleRateAbove up to kSampleRateMax
 // (Hz) and ignores the others; the plug-in keeps its previous rate then.
@@ -148,6 +170,9 @@ inline constexpr ParamSpec kParamSpecs[] = {
     ORLAVEX_HISTORY_10,
     ORLAVEX_HISTORY_10,  // History 1 .. History 60
     {"Host Updates", "", ParamRole::Control, 0, 2, 1, 0},
+    {"Transport", "", ParamRole::Control, 0, kTransportModeCount - 1, 1, 0},
+    {"PLR", "LU", ParamRole::Output, kRatioFloor, kRatioTop, 0, kRatioFloor},
+    {"PSR", "LU", ParamRole::Output, kRatioFloor, kRatioTop, 0, kRatioFloor},
 };
 #undef ORLAVEX_HISTORY_10
 #undef ORLAVEX_HISTORY_POINT
@@ -242,5 +267,9 @@ static_assert(paramSpec(ParamPlatform).max == static_cast<float>(kPlatformCount 
 static_assert(std::string_view(kParamSpecs[ParamHostUpdates].name) == "Host Updates" &&
                   paramSpec(ParamHostUpdates).max == static_cast<float>(kHostUpdatesModes - 1),
               "Host Updates stands after the history and spans its list");
+static_assert(std::string_view(kParamSpecs[ParamTransport].name) == "Transport" &&
+                  std::string_view(kParamSpecs[ParamPsr].name) == "PSR" &&
+                  kParamCount == ParamPsr + 1,
+              "Transport, PLR and PSR stand at their numbers");
 
 }  // namespace orlavex

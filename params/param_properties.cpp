@@ -42,6 +42,9 @@ constexpr ParamNames kFixedNames[ParamHistoryFirst] = {
 // Parameters after the history points, from ParamHostUpdates on.
 constexpr ParamNames kLaterNames[] = {
     {"Host Updates of the Readings", "Updates"},
+    {"Follow the Host's Transport", "Transpt"},
+    {"Peak to Loudness Ratio", "PLR"},
+    {"Peak to Short-Term Loudness Ratio", "PSR"},
 };
 constexpr int32_t kLaterCount = static_cast<int32_t>(sizeof kLaterNames / sizeof kLaterNames[0]);
 

@@ -79,6 +79,11 @@ void buildParamTable() {
     setRow(ParamHostUpdates, K::List, F::FormatPlain);
     paramTable[ParamHostUpdates].listItems = hostUpdatesNames;
     paramTable[ParamHostUpdates].listCount = kHostUpdatesModes;
+    setRow(ParamTransport, K::List, F::FormatPlain);
+    paramTable[ParamTransport].listItems = kTransportModeNames;
+    paramTable[ParamTransport].listCount = kTransportModeCount;
+    setRow(ParamPlr, K::Meter, F::FormatRatioLu);
+    setRow(ParamPsr, K::Meter, F::FormatRatioLu);
 }
 
 }  // namespace

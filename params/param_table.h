@@ -29,6 +29,7 @@ enum class DisplayFormat : uint32_t {
     FormatStatus = 6,
     FormatPeakStatus = 7,
     FormatRelativeLu = 8,
+    FormatRatioLu = 9,  // one decimal, "--" at the floor
 };
 
 inline constexpr int32_t kParamNameSize = 20;

@@ -15,6 +15,7 @@ namespace {
 constexpr float kShowsMinusInfAtOrBelow = kShownAsMinusInfAtOrBelow;
 constexpr float kShowsPlusFrom = 0.05f;
 constexpr float kRelativeShowsDashesAtOrBelow = kShownAsDashesAtOrBelow;
+constexpr float kRatioShowsDashesAtOrBelow = kRatioShownAsDashesAtOrBelow;
 constexpr float kOverAbove = kOnFrom;
 // The clock has no day field; anything beyond int32 is shown at the limit.
 constexpr float kClockLimit = 2147483520.0f;  // largest float below 2^31
@@ -83,6 +84,14 @@ void formatParamValue(int32_t index, float v, char (&s)[40]) {
         case DisplayFormat::FormatRelativeLu:
             if (v > kRelativeShowsDashesAtOrBelow) {
                 formatText(s, sizeof s, "%+.1f", static_cast<double>(v));
+            } else {
+                formatText(s, sizeof s, "--");
+                withUnit = false;
+            }
+            break;
+        case DisplayFormat::FormatRatioLu:
+            if (v > kRatioShowsDashesAtOrBelow) {
+                formatText(s, sizeof s, "%.1f", static_cast<double>(v));
             } else {
                 formatText(s, sizeof s, "--");
                 withUnit = false;

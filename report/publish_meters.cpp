@@ -106,6 +106,8 @@ __attribute__((noinline)) void publishPass(const PublishTarget& target, const Me
 
     // The points themselves are taken while measuring, at their blocks.
     publishHistory(target, pass);
+    publishOutput(target, ParamPlr, r.plr, kLoudnessThreshold);
+    publishOutput(target, ParamPsr, r.psr, kLoudnessThreshold);
     // Switched to "Live": outputs this pass did not write (a status line that
     // kept its text) may have moved while the host was not told.
     if (nowLive) {
@@ -119,14 +121,15 @@ __attribute__((noinline)) void publishPass(const PublishTarget& target, const Me
 
 void publishMeters(ReportState& report, ParamState& params, HostLink host, const MeterState& meter,
                    bool blockClosed) {
-    const PassControls controls = passControlsOf(params);
+    PassControls controls = passControlsOf(params);
+    controls.noTransportNotice = noTransportNoticeShown(report);
     // A new Host Updates mode also runs a pass, so that switching to "Live"
     // tells the host at once what it has not been told.
     const HostUpdates updates = hostUpdatesOf(params.plainValues[ParamHostUpdates].load());
     const bool changed =
         controls.target != report.seenTarget || controls.ceiling != report.seenCeiling ||
         controls.paused != report.seenPaused || controls.platform != report.seenPlatform ||
-        updates != report.seenHostUpdates;
+        updates != report.seenHostUpdates || controls.noTransportNotice != report.seenNotice;
     const bool nowLive = updates == HostUpdates::Live && report.seenHostUpdates != updates;
     if (changed) {
         report.seenTarget = controls.target;
@@ -134,6 +137,7 @@ void publishMeters(ReportState& report, ParamState& params, HostLink host, const
         report.seenPaused = controls.paused;
         report.seenPlatform = controls.platform;
         report.seenHostUpdates = updates;
+        report.seenNotice = controls.noTransportNotice;
     } else if (!blockClosed) {
         return;
     }

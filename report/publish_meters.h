@@ -35,6 +35,8 @@ struct PassValues {
     bool measurementValid;
     bool loudMasterActive;
     float effectiveCeiling;
+    bool noTransportNotice;  // Status says "Host has no transport"
+    float recentPeakDb;      // true peak of the last 3 s, [-70, 12]
 };
 
 // [audio] Writes the plain and normalized value of output `index`, and, when

@@ -14,6 +14,10 @@ constexpr float kGainLimit = 40.0f;
 constexpr float kHeadroomLow = -20.0f;
 constexpr float kHeadroomHigh = 80.0f;
 constexpr float kMeterVsTargetLimit = 18.0f;
+// A real PLR or PSR stays a display step above the floor, which means no
+// reading. Audio cannot come near it: the K-weighting lifts no band by much
+// more than 4 dB, so the loudness never exceeds the true peak by 20 LU.
+constexpr float kRatioLowest = kRatioFloor + 0.1f;
 // The measurement counts as valid from kValidFromSeconds (3 s, the first
 // short-term value) on, as the published contract says.
 
@@ -43,6 +47,8 @@ PassValues passValuesFor(const MeterState& meter, const PassControls& controls) 
     pass.passShortTerm = static_cast<float>(m.shortTerm);
     pass.passIntegrated = static_cast<float>(m.integrated);
     pass.truePeakDb = truePeakToDb(meter.truePeak.truePeakMax);
+    pass.recentPeakDb = truePeakToDb(shortTermTruePeak(meter.truePeak));
+    pass.noTransportNotice = controls.noTransportNotice;
     pass.measurementValid = pass.passIntegrated > kFloor &&
                             static_cast<double>(m.blocksTotal) * kBlockSeconds >= kValidFromSeconds;
     pass.loudMasterActive = false;
@@ -76,6 +82,15 @@ MeterReadings meterReadingsOf(const MeasurementState& m, const PassValues& pass)
                           ? -kMeterVsTargetLimit
                           : limited(pass.passMomentary - pass.passTarget, -kMeterVsTargetLimit,
                                     kMeterVsTargetLimit);
+    // PLR (EBU Tech 3343): the highest true peak over the integrated
+    // loudness. PSR: the true peak of the last 3 s over the short-term
+    // loudness of the same 3 s.
+    r.plr = pass.truePeakDb > kFloor && pass.passIntegrated > kFloor
+                ? limited(pass.truePeakDb - pass.passIntegrated, kRatioLowest, kRatioTop)
+                : kRatioFloor;
+    r.psr = pass.recentPeakDb > kFloor && pass.passShortTerm > kFloor
+                ? limited(pass.recentPeakDb - pass.passShortTerm, kRatioLowest, kRatioTop)
+                : kRatioFloor;
     return r;
 }
 

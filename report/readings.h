@@ -17,6 +17,7 @@ struct PassControls {
     float ceiling;     // dBTP
     int32_t platform;  // preset row; out-of-range rows count as 0
     bool paused;
+    bool noTransportNotice;  // the status line says "Host has no transport"
 };
 
 // Every number a pass shows, in the outputs' units.
@@ -33,6 +34,8 @@ struct MeterReadings {
     float tpHeadroom;     // dB, [-20, 80]; 0 without a peak
     float tpOver;         // 1 when the true peak is over the ceiling in force
     float meterVsTarget;  // LU, [-18, 18]
+    float plr;            // LU, [-19.9, 80]; kRatioFloor without a reading
+    float psr;            // LU, [-19.9, 80]; kRatioFloor without a reading
 };
 
 // [audio] The pass values of a measurement judged against `controls`.

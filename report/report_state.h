@@ -50,6 +50,11 @@ struct ReportState {
     bool seenPaused;
     int32_t seenPlatform;
     HostUpdates seenHostUpdates;
+    // Holder of the measurement: frames for which Status still says "Host has
+    // no transport", and whether the last pass said so. Not touched by the
+    // reset.
+    int64_t noticeFramesLeft;
+    bool seenNotice;
 };
 
 static_assert(std::atomic<char>::is_always_lock_free);
@@ -61,8 +66,8 @@ static_assert(std::atomic<char>::is_always_lock_free);
 void startReport(ReportState& report);
 
 // [holder of the measurement] The report's share of the measurement reset:
-// clears the history, sets outputs 7..80 (the two status serials excepted)
-// to their defaults, shows the starting status lines, which like every
+// clears the history, sets every output (the two status serials excepted)
+// to its default, shows the starting status lines, which like every
 // change of a line moves its serial, and forces the next publishing pass.
 // What the host was told stays: that pass announces only what moved.
 void resetReport(ReportState& report, ParamState& params);
@@ -71,5 +76,14 @@ void resetReport(ReportState& report, ParamState& params);
 // would, and append no history point unless a block closes: the end of a
 // stream publishes the true peak of its last frames this way.
 void requestFullPass(ReportState& report);
+
+// [audio] Status says "Host has no transport" for the next `frames` frames
+// of audio, in place of every other line.
+void showNoTransportNotice(ReportState& report, int64_t frames);
+// [audio] Counts a callback's frames off the notice.
+void countNoticeFrames(ReportState& report, int32_t frames);
+inline bool noTransportNoticeShown(const ReportState& report) {
+    return report.noticeFramesLeft > 0;
+}
 
 }  // namespace orlavex

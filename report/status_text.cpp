@@ -18,6 +18,11 @@ double shown(float v) {
 }  // namespace
 
 void composeStatus(const ParamState& params, const PassValues& pass, char (&s)[kStatusTextSize]) {
+    // Before every other line, for the few seconds it is shown.
+    if (pass.noTransportNotice) {
+        formatText(s, sizeof s, "Host has no transport");
+        return;
+    }
     const bool paused = params.plainValues[ParamPause].load() > 0.5f;
     const StatusVerdict v = statusVerdictOf(pass, paused);
     const double a = shown(v.amount);

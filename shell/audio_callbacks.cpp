@@ -24,7 +24,8 @@ void passThrough(const float* in, float* out, std::int32_t frames) {
 }  // namespace
 
 void processCore(PluginInstance& instance, const float* inLeft, const float* inRight,
-                 float* outLeft, float* outRight, std::int32_t frames) {
+                 float* outLeft, float* outRight, std::int32_t frames,
+                 const TransportCall& transport) {
     if (!holdMeasurement(instance, HolderAudio)) {
         // A sample-rate change on a control thread holds the measurement
         // (and resets it anyway): the audio only passes through.
@@ -34,9 +35,11 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
     }
     applyPendingRate(instance);
     // The locked exchange is only paid when a request is pending; a request
-    // that arrives after the load is taken by the next call.
+    // that arrives after the load is taken by the next call. A start of the
+    // transport resets here too, before any frame of the call is measured.
     std::atomic<uint32_t>& resetRequested = instance.params.resetRequested;
-    if (resetRequested.load() != 0 && resetRequested.exchange(0) != 0) {
+    const bool requested = resetRequested.load() != 0 && resetRequested.exchange(0) != 0;
+    if (requested || transport.restart) {
         resetMeasurement(instance, MeasurementReset::KeepSignalContext);
     }
 
@@ -52,8 +55,8 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
     bool blockClosed = false;
     const float pause = instance.params.plainValues[ParamPause].load();
     // A missing input channel cannot be measured; NaN Pause counts as paused.
-    const bool measuring =
-        pause < kPausedFrom && frames > 0 && inLeft != nullptr && inRight != nullptr;
+    const bool measuring = pause < kPausedFrom && !transport.hold && frames > 0 &&
+                           inLeft != nullptr && inRight != nullptr;
     // Measured in runs that end at the block completing the next history
     // point, so that each point is taken right there, however the blocks
     // fall into callbacks.
@@ -92,7 +95,8 @@ void processReplacing(AEffect* effect, float** inputs, float** outputs, std::int
     const float* inRight = inputs != nullptr ? inputs[1] : nullptr;
     float* outLeft = outputs != nullptr ? outputs[0] : nullptr;
     float* outRight = outputs != nullptr ? outputs[1] : nullptr;
-    processCore(*instance, inLeft, inRight, outLeft, outRight, sampleFrames);
+    const TransportCall transport = followTransport(*instance, sampleFrames);
+    processCore(*instance, inLeft, inRight, outLeft, outRight, sampleFrames, transport);
 }
 
 void process(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames) {
@@ -100,6 +104,9 @@ void process(AEffect* effect, float** inputs, float** outputs, std::int32_t samp
     if (instance == nullptr || sampleFrames < 1) return;
     float scratchLeft[kAccumulateChunk];
     float scratchRight[kAccumulateChunk];
+    // One question to the host for the whole callback; a start resets in the
+    // first chunk.
+    TransportCall transport = followTransport(*instance, sampleFrames);
     // 64-bit position: a frame count near INT32_MAX must not overflow it.
     for (std::int64_t start = 0; start < sampleFrames; start += kAccumulateChunk) {
         const std::int32_t n = static_cast<std::int32_t>(
@@ -111,7 +118,8 @@ void process(AEffect* effect, float** inputs, float** outputs, std::int32_t samp
         // Without input the chunk still runs (reset, publishing) and adds silence.
         if (inLeft == nullptr) std::memset(scratchLeft, 0, sizeof scratchLeft);
         if (inRight == nullptr) std::memset(scratchRight, 0, sizeof scratchRight);
-        processCore(*instance, inLeft, inRight, scratchLeft, scratchRight, n);
+        processCore(*instance, inLeft, inRight, scratchLeft, scratchRight, n, transport);
+        transport.restart = false;
         if (outputs == nullptr) continue;
         float* outLeft = outputs[0];
         float* outRight = outputs[1];

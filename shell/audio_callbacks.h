@@ -5,16 +5,20 @@
 
 #include "../include/aeffect.h"
 #include "host_entry.h"
+#include "transport_follow.h"
 
 namespace orlavex {
 
 struct PluginInstance;
 
 // [audio] Takes the measurement (only passes the audio through when a rate
-// change holds it), carries out a pending rate change and reset, measures (unless paused), passes
-// the audio through and publishes. Input and output may be the same buffers.
+// change holds it), carries out a pending rate change and a pending reset or
+// a start of the transport, measures (unless paused or held by the
+// transport), passes the audio through and publishes. Input and output may
+// be the same buffers.
 void processCore(PluginInstance& instance, const float* inLeft, const float* inRight,
-                 float* outLeft, float* outRight, std::int32_t frames);
+                 float* outLeft, float* outRight, std::int32_t frames,
+                 const TransportCall& transport);
 
 // [audio] The AEffect's audio callbacks: replacing, and accumulating into the
 // outputs in chunks of 256 frames.

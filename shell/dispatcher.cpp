@@ -35,7 +35,7 @@ VstIntPtr copyIdentity(void* ptr, const char* text) {
 
 bool isAutomatable(std::int32_t index) {
     return index == ParamPlatform || index == ParamTarget || index == ParamCeiling ||
-           index == ParamPause;
+           index == ParamPause || index == ParamTransport;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "../params/host_link.h"
 #include "../params/param_state.h"
 #include "../report/report_state.h"
+#include "transport_follow.h"
 
 namespace orlavex {
 
@@ -56,6 +57,10 @@ struct PluginInstance {
     // --- Reporting (report/): written by whoever holds the measurement; the
     // status lines are read by any thread (see ReportState) ---
     ReportState report;
+
+    // --- The host's transport as last seen (transport_follow.h): audio
+    // thread only ---
+    TransportState transport;
 };
 
 static_assert(std::atomic<uint32_t>::is_always_lock_free);

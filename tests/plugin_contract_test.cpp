@@ -58,7 +58,9 @@ TEST(Contract, EveryParameterAsTheHostSeesIt) {
         EXPECT_EQ(host.label(i), "") << i;
         ASSERT_LT(spec.min, spec.max) << i;
         EXPECT_EQ(host.get(i), normalizedFromPlain(i, spec.defaultValue)) << i;
-        EXPECT_EQ(spec.role == ParamRole::Control, i < kControlCount || i == ParamHostUpdates) << i;
+        EXPECT_EQ(spec.role == ParamRole::Control,
+                  i < kControlCount || i == ParamHostUpdates || i == ParamTransport)
+            << i;
         EXPECT_EQ(isOutputIndex(i), spec.role == ParamRole::Output) << i;
     }
     for (std::int32_t i = ParamMomentary; i < kParamCount; ++i) {

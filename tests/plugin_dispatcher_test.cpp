@@ -91,10 +91,11 @@ TEST(Dispatcher, OpcodeAnswers) {
     EXPECT_TRUE(host.calls().empty());
 }
 
-TEST(Dispatcher, OnlyThePlatformTargetCeilingAndPauseCanBeAutomated) {
+TEST(Dispatcher, OnlyThePlatformTargetCeilingPauseAndTransportCanBeAutomated) {
     Instance host;
-    for (std::int32_t index = -2; index <= 82; ++index) {
-        const bool automatable = index == 0 || index == 1 || index == 2 || index == 6;
+    for (std::int32_t index = -2; index <= 86; ++index) {
+        const bool automatable =
+            index == 0 || index == 1 || index == 2 || index == 6 || index == 82;
         EXPECT_EQ(host.dispatch(effCanBeAutomated, index), automatable ? 1 : 0) << index;
     }
 }

@@ -28,7 +28,7 @@ float thresholdOf(std::int32_t index) {
         index == ParamTpStatus) {
         return 0.5f;
     }
-    if (index >= ParamMeterVsTarget) return 0.1f;  // relative to the target
+    if (index >= ParamMeterVsTarget && index <= ParamHistoryLast) return 0.1f;  // vs the target
     return 0.05f;
 }
 bool isOutput(std::int32_t index) {

@@ -31,7 +31,7 @@ VstIntPtr Instance::hostCallback(AEffect* effect, std::int32_t opcode, std::int3
     const HostCall call{opcode, index, value, ptr == nullptr, opt};
     self.log_.record(call);
     if (self.onCall) self.onCall(self, call);
-    return 0;
+    return self.answer ? self.answer(call) : 0;
 }
 
 VstIntPtr Instance::dispatch(std::int32_t opcode, std::int32_t index, VstIntPtr value, void* ptr,

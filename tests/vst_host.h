@@ -61,6 +61,9 @@ class Instance {
     std::vector<std::int32_t> automatedIndices() { return log_.automatedIndices(); }
     // Runs inside the host callback, after the call is recorded.
     std::function<void(Instance&, const HostCall&)> onCall;
+    // The host callback's answer (0 when unset), e.g. a VstTimeInfo pointer
+    // for audioMasterGetTime.
+    std::function<VstIntPtr(const HostCall&)> answer;
 
     // Plain value of a parameter: its normalized value mapped back to the
     // contract's range (exact for outputs).

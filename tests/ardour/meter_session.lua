@@ -7,11 +7,15 @@
 --                the ports are 1/3 octave apart, 1 kHz at the middle port);
 --   "SinGen 997": Ardour's own SinGen generator (997 Hz, -20 dB) in front of
 --                the plug-in.
--- The transport rolls while the meters run.
+-- The "Device 1k" meter follows the transport ("Reset on play"): it measures
+-- while the transport stands, and rolling the transport restarts it. The
+-- "SinGen 997" meter stays "Free". Then the transport rolls while the
+-- meters run.
 --
 -- Environment: ORLAVEX_SESSION_DIR (a new, empty folder for the session).
 --
 -- Output lines:
+--   stage <name>   (the param lines that follow belong to that stage)
 --   param <track> <index> <control value> <plug-in value>   (both normalized)
 --   peak <track> <dBFS of Ardour's own post-fader meter, channel 0 and 1>
 --   cycles <number of process cycles the measurement ran>
@@ -115,11 +119,22 @@ local function print_params(indices)
   end
 end
 
+-- 82 Transport: "Reset on play" (item 1 of 3) on the device meter.
+ARDOUR.LuaAPI.set_processor_param(device_meter, 82, 0.5)
+run_cycles(cycles_for(3))
+print("stopped " .. tostring(not s:transport_rolling()))
+print("stage stopped")
+print_params({ 14, 82 })
+
 s:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+run_cycles(cycles_for(1))
+print("stage rolled")
+print_params({ 14 })
 -- Let SinGen's gain ramp settle and every level reach the meters, then start
 -- the measurement afresh with the plug-in's Reset control.
-run_cycles(cycles_for(2))
+run_cycles(cycles_for(1))
 print("rolling " .. tostring(s:transport_rolling()))
+print("stage measured")
 for _, m in ipairs(meters) do ARDOUR.LuaAPI.set_processor_param(m[2], 5, 1) end
 local measured = cycles_for(6)
 run_cycles(measured)

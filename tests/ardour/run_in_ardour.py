@@ -54,14 +54,16 @@ RANGES = {
     11: (-70.0, 12.0),  # True Peak, dBTP
     14: (0.0, 86400.0),  # Time, s
     15: (-40.0, 40.0),  # Gain to Target, dB
+    82: (0.0, 2.0),  # Transport (list index)
 }
 NAMES = {0: "Platform", 1: "Target", 7: "Momentary", 8: "Short Term", 9: "Integrated",
-         11: "True Peak", 14: "Time", 15: "Gain to Target"}
+         11: "True Peak", 14: "Time", 15: "Gain to Target", 82: "Transport"}
 
 # Largest gap allowed between the value Ardour's control holds (last announced
 # through audioMasterAutomate) and the plug-in's current value: the publishing
 # threshold of 0.05 for loudness readings, 0.5 for Time, plus rounding.
-ANNOUNCE_SLACK = {0: 1e-3, 1: 1e-3, 7: 0.051, 8: 0.051, 9: 0.051, 11: 0.051, 14: 0.51, 15: 0.051}
+ANNOUNCE_SLACK = {0: 1e-3, 1: 1e-3, 7: 0.051, 8: 0.051, 9: 0.051, 11: 0.051, 14: 0.51, 15: 0.051,
+                  82: 1e-3}
 
 # Expected readings after the measured stretch, as (value, below, above).
 # "device": the dummy backend's 1 kHz test sine, -18 dBFS peak on both channels,
@@ -94,9 +96,10 @@ def plain(index, norm):
 
 
 def parse(lines):
-    """Readings before and after the platform change, peaks, measured cycles."""
-    before, after, peaks, errors = {}, {}, {}, []
-    current = before
+    """Readings per stage (stopped, rolled, measured, after the platform
+    change), peaks, errors."""
+    stages, peaks, errors = {}, {}, []
+    current = stages.setdefault("measured", {})
     for line in lines:
         words = line.split()
         if not words:
@@ -105,11 +108,41 @@ def parse(lines):
             current.setdefault(words[1], {})[int(words[2])] = (float(words[3]), float(words[4]))
         elif words[0] == "peak" and len(words) == 4:
             peaks[words[1]] = (float(words[2]), float(words[3]))
+        elif words[0] == "stage" and len(words) == 2:
+            current = stages.setdefault(words[1], {})
         elif line.startswith("after platform change"):
-            current = after
+            current = stages.setdefault("after", {})
         elif words[0] == "error":
             errors.append(line)
-    return before, after, peaks, errors
+    return stages, peaks, errors
+
+
+def check_transport(stages, failures):
+    """Rolling the transport from a stop restarts the "Reset on play" meter;
+    the "Free" meter measures on."""
+    stopped, rolled = stages.get("stopped", {}), stages.get("rolled", {})
+    try:
+        mode = plain(82, stopped["device"][82][1])
+        free = plain(82, stopped["singen"][82][1])
+        before = {t: plain(14, stopped[t][14][1]) for t in ("device", "singen")}
+        after = {t: plain(14, rolled[t][14][1]) for t in ("device", "singen")}
+    except KeyError as e:
+        failures.append(f"transport: no reading of {e}")
+        return
+    print(f"  transport: device {mode:g} (1 = Reset on play), singen {free:g} (0 = Free)")
+    print(f"  Time stopped / 1 s after rolling: device {before['device']:.0f} / "
+          f"{after['device']:.0f} s, singen {before['singen']:.0f} / {after['singen']:.0f} s")
+    if abs(mode - 1.0) > 1e-3 or abs(free) > 1e-3:
+        failures.append(f"transport: modes read back as {mode:g} and {free:g}, expected 1 and 0")
+    if before["device"] < 2.0:
+        failures.append(f"transport: the device meter measured {before['device']:.0f} s while"
+                        " stopped, expected about 3")
+    # Time counts whole seconds: 1 s after a restart it shows at most 1.
+    if after["device"] > 1.5 or after["device"] >= before["device"]:
+        failures.append(f"transport: the device meter shows {after['device']:.0f} s 1 s after"
+                        " rolling: rolling did not restart it")
+    if after["singen"] < before["singen"] + 0.5:
+        failures.append("transport: the Free meter did not measure on through the roll")
 
 
 def check_readings(label, readings, expected, failures):
@@ -215,7 +248,8 @@ def measured_session(staged):
     if run is None:
         return 1
     out = run.stdout.splitlines()
-    before, after, peaks, errors = parse(out)
+    stages, peaks, errors = parse(out)
+    before, after = stages.get("measured", {}), stages.get("after", {})
 
     failures = []
     if run.returncode != 0 or errors or "done" not in out:
@@ -224,10 +258,11 @@ def measured_session(staged):
         failures.append(f"ardour7-lua exited {run.returncode}: {'; '.join(errors) or 'no result'}")
     else:
         for line in out:
-            if line.startswith(("chain", "cycles", "preset", "rolling")):
+            if line.startswith(("chain", "cycles", "preset", "rolling", "stopped")):
                 print("  " + line)
-        if "rolling true" not in out:
-            failures.append("the transport did not roll")
+        if "rolling true" not in out or "stopped true" not in out:
+            failures.append("the transport did not stand and then roll")
+        check_transport(stages, failures)
         check_readings("measured", before, EXPECTED, failures)
         check_readings("switched", after, EXPECTED_AFTER, failures)
         for track in ("device", "singen"):

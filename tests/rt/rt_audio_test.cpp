@@ -1,7 +1,8 @@
 // Real-time safety of the audio callbacks: over a long programme with block
 // closes, publishing, history points, status-line changes, pauses, platform
-// changes and resets, no audio callback calls an allocation, locking,
-// sleeping or I/O function (see rt_interpose.cpp for the list).
+// changes, resets and a transport that starts and stops, no audio callback
+// calls an allocation, locking, sleeping or I/O function (see
+// rt_interpose.cpp for the list).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 
 #include "rt_interpose.h"
 #include "vst_host.h"
+#include "vst_time_info.h"
 
 namespace {
 
@@ -19,13 +21,27 @@ constexpr double kRate = 44100.0;
 using testsignals::kTwoPi;
 
 std::atomic<long> hostCalls{0};
+std::atomic<long> timeQueries{0};
+// The host's transport, answered to audioMasterGetTime unless `noTransport`.
+VstTimeInfo hostTime{};
+bool noTransport = false;
 
-// A host callback that does nothing: what a host does here is its own affair,
-// so it runs outside the audio region.
-VstIntPtr quietHost(AEffect*, std::int32_t, std::int32_t, VstIntPtr, void*, float) {
+// A host callback that does nothing but tell the time: what a host does here
+// is its own affair, so it runs outside the audio region.
+VstIntPtr quietHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
     rt::HostCodeScope host;
     hostCalls.fetch_add(1, std::memory_order_relaxed);
-    return 0;
+    if (opcode != audioMasterGetTime) return 0;
+    timeQueries.fetch_add(1, std::memory_order_relaxed);
+    return noTransport ? 0 : reinterpret_cast<VstIntPtr>(&hostTime);
+}
+
+float transportMode(orlavex::TransportMode mode) {
+    return orlavex::normalizedFromPlain(orlavex::ParamTransport, static_cast<float>(mode));
+}
+
+void playing(bool on) {
+    hostTime.flags = kVstTransportChanged | (on ? kVstTransportPlaying : 0);
 }
 
 struct Plugin {
@@ -138,7 +154,25 @@ TEST(RealTime, LongProgrammeNeitherAllocatesNorLocks) {
     feed.callback(0);
     feed.run({12.0, 0.9, 2048});
 
+    // The transport: starts reset the measurement, While playing holds it.
+    plugin.set(orlavex::ParamTransport, transportMode(orlavex::TransportMode::ResetOnPlay));
+    feed.run({1.0, 0.2, 512});
+    playing(true);
+    feed.run({4.0, 0.2, 512});
+    playing(false);
+    feed.run({1.0, 0.2, 300});
+    plugin.set(orlavex::ParamTransport, transportMode(orlavex::TransportMode::WhilePlaying));
+    feed.run({1.0, 0.2, 512});
+    playing(true);
+    feed.run({4.0, 0.4, 700});
+    plugin.set(5, 1.0f);
+    feed.run({1.0, 0.4, 512});
+    noTransport = true;  // the host loses its transport: the status says so
+    feed.run({4.0, 0.4, 512});
+
     EXPECT_EQ(rt::violationCount(), 0) << rt::violationNames();
+    EXPECT_GT(timeQueries.load(), 100);
+    EXPECT_EQ(feed.statusLines.count("Host has no transport"), 1u);
     // The run went through what it is meant to cover.
     EXPECT_GE(feed.statusLines.size(), 4u);
     EXPECT_GE(feed.peakLines.size(), 4u);
