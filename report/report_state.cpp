@@ -54,8 +54,4 @@ void showNoTransportNotice(ReportState& report, int64_t frames) {
     report.noticeFramesLeft = frames;
 }
 
-void countNoticeFrames(ReportState& report, int32_t frames) {
-    if (report.noticeFramesLeft > 0 && frames > 0) report.noticeFramesLeft -= frames;
-}
-
 }  // namespace orlavex

@@ -77,11 +77,13 @@ void resetReport(ReportState& report, ParamState& params);
 // stream publishes the true peak of its last frames this way.
 void requestFullPass(ReportState& report);
 
-// [audio] Status says "Host has no transport" for the next `frames` frames
-// of audio, in place of every other line.
+// [holder of the measurement] Status says "Host has no transport" for the
+// next `frames` frames of audio, in place of every other line.
 void showNoTransportNotice(ReportState& report, int64_t frames);
-// [audio] Counts a callback's frames off the notice.
-void countNoticeFrames(ReportState& report, int32_t frames);
+// [holder of the measurement] Counts a callback's frames off the notice.
+inline void countNoticeFrames(ReportState& report, int32_t frames) {
+    if (report.noticeFramesLeft > 0 && frames > 0) report.noticeFramesLeft -= frames;
+}
 inline bool noTransportNoticeShown(const ReportState& report) {
     return report.noticeFramesLeft > 0;
 }

@@ -8,6 +8,7 @@
 #include "../report/history.h"
 #include "../report/publish_meters.h"
 #include "plugin_instance.h"
+#include "transport_follow.h"
 
 namespace orlavex {
 
@@ -25,7 +26,7 @@ void passThrough(const float* in, float* out, std::int32_t frames) {
 
 void processCore(PluginInstance& instance, const float* inLeft, const float* inRight,
                  float* outLeft, float* outRight, std::int32_t frames,
-                 const TransportCall& transport) {
+                 CallbackTransport& transport) {
     if (!holdMeasurement(instance, HolderAudio)) {
         // A sample-rate change on a control thread holds the measurement
         // (and resets it anyway): the audio only passes through.
@@ -34,14 +35,19 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
         return;
     }
     applyPendingRate(instance);
+    // Once per host callback, by its first chunk that holds the measurement.
+    if (!transport.asked) {
+        transport.call = followTransport(instance, transport.frames);
+        transport.asked = true;
+    }
+    const bool started = transport.call.restart;
+    transport.call.restart = false;
     // The locked exchange is only paid when a request is pending; a request
     // that arrives after the load is taken by the next call. A start of the
     // transport resets here too, before any frame of the call is measured.
     std::atomic<uint32_t>& resetRequested = instance.params.resetRequested;
     const bool requested = resetRequested.load() != 0 && resetRequested.exchange(0) != 0;
-    if (requested || transport.restart) {
-        resetMeasurement(instance, MeasurementReset::KeepSignalContext);
-    }
+    if (requested || started) resetMeasurement(instance, MeasurementReset::KeepSignalContext);
 
     // End of the previous stream: its last frames are read against silence
     // before this call's frames (if any) are measured, and this call
@@ -55,7 +61,7 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
     bool blockClosed = false;
     const float pause = instance.params.plainValues[ParamPause].load();
     // A missing input channel cannot be measured; NaN Pause counts as paused.
-    const bool measuring = pause < kPausedFrom && !transport.hold && frames > 0 &&
+    const bool measuring = pause < kPausedFrom && !transport.call.hold && frames > 0 &&
                            inLeft != nullptr && inRight != nullptr;
     // Measured in runs that end at the block completing the next history
     // point, so that each point is taken right there, however the blocks
@@ -95,7 +101,7 @@ void processReplacing(AEffect* effect, float** inputs, float** outputs, std::int
     const float* inRight = inputs != nullptr ? inputs[1] : nullptr;
     float* outLeft = outputs != nullptr ? outputs[0] : nullptr;
     float* outRight = outputs != nullptr ? outputs[1] : nullptr;
-    const TransportCall transport = followTransport(*instance, sampleFrames);
+    CallbackTransport transport{sampleFrames, false, {}};
     processCore(*instance, inLeft, inRight, outLeft, outRight, sampleFrames, transport);
 }
 
@@ -106,7 +112,7 @@ void process(AEffect* effect, float** inputs, float** outputs, std::int32_t samp
     float scratchRight[kAccumulateChunk];
     // One question to the host for the whole callback; a start resets in the
     // first chunk.
-    TransportCall transport = followTransport(*instance, sampleFrames);
+    CallbackTransport transport{sampleFrames, false, {}};
     // 64-bit position: a frame count near INT32_MAX must not overflow it.
     for (std::int64_t start = 0; start < sampleFrames; start += kAccumulateChunk) {
         const std::int32_t n = static_cast<std::int32_t>(
@@ -119,7 +125,6 @@ void process(AEffect* effect, float** inputs, float** outputs, std::int32_t samp
         if (inLeft == nullptr) std::memset(scratchLeft, 0, sizeof scratchLeft);
         if (inRight == nullptr) std::memset(scratchRight, 0, sizeof scratchRight);
         processCore(*instance, inLeft, inRight, scratchLeft, scratchRight, n, transport);
-        transport.restart = false;
         if (outputs == nullptr) continue;
         float* outLeft = outputs[0];
         float* outRight = outputs[1];

@@ -21,7 +21,7 @@
 #include "../params/host_link.h"
 #include "../params/param_state.h"
 #include "../report/report_state.h"
-#include "transport_follow.h"
+#include "transport_state.h"
 
 namespace orlavex {
 
@@ -58,8 +58,8 @@ struct PluginInstance {
     // status lines are read by any thread (see ReportState) ---
     ReportState report;
 
-    // --- The host's transport as last seen (transport_follow.h): audio
-    // thread only ---
+    // --- The host's transport as last seen (transport_follow.h): the audio
+    // callback that holds the measurement ---
     TransportState transport;
 };
 

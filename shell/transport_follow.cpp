@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "../include/vst_time_info.h"
-#include "plugin_instance.h"
 
 namespace orlavex {
 
@@ -12,13 +11,6 @@ namespace {
 
 // How long Status says that the host has no transport.
 constexpr double kNoticeSeconds = 3.0;
-
-TransportMode modeOf(float plain) {
-    // The plain value of the list is a whole item number.
-    if (plain >= 1.5f && plain < 2.5f) return TransportMode::WhilePlaying;
-    if (plain >= 0.5f && plain < 1.5f) return TransportMode::ResetOnPlay;
-    return TransportMode::Free;
-}
 
 // The play state in the host's answer. Read by bytes, so that a record the
 // host did not align still reads correctly.
@@ -32,16 +24,8 @@ bool reportsPlaying(VstIntPtr answer) {
 
 }  // namespace
 
-TransportCall followTransport(PluginInstance& instance, int32_t frames) {
+TransportCall askTransport(PluginInstance& instance, TransportMode mode) {
     TransportState& t = instance.transport;
-    countNoticeFrames(instance.report, frames);
-
-    const TransportMode mode = modeOf(instance.params.plainValues[ParamTransport].load());
-    if (mode == TransportMode::Free) {
-        t.known = false;
-        t.noticeGiven = false;
-        return {};
-    }
     const HostLink host = hostLinkOf(instance);
     const VstIntPtr answer =
         host.hostCallback != nullptr
@@ -51,10 +35,8 @@ TransportCall followTransport(PluginInstance& instance, int32_t frames) {
         t.known = false;
         if (!t.noticeGiven) {
             t.noticeGiven = true;
-            showNoTransportNotice(
-                instance.report,
-                static_cast<int64_t>(kNoticeSeconds *
-                                     static_cast<double>(instance.meter.sampleRate)));
+            const double frames = kNoticeSeconds * static_cast<double>(instance.meter.sampleRate);
+            showNoTransportNotice(instance.report, static_cast<int64_t>(frames));
         }
         return {};
     }
