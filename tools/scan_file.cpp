@@ -336,9 +336,9 @@ ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::st
         readings.shortTermMax = reading(*meter, ParamShortTermMax);
         if (readings.shortTermMax) readings.range = outputValue(*meter, ParamRange);
         if (samplePeak > 0.0f) readings.samplePeak = present(decibels(samplePeak));
-        if (readings.truePeak && readings.integrated) {
-            readings.plr = *readings.truePeak - *readings.integrated;
-        }
+        // PLR as the plug-in publishes it, none where it shows "--".
+        const float plr = meter->plain(ParamPlr);
+        if (plr > kRatioShownAsDashesAtOrBelow) readings.plr = plr;
         for (const int platform : request.platforms) {
             result.verdicts.push_back(judge(*meter, platform, request, readings));
         }

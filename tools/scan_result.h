@@ -17,7 +17,7 @@ struct Readings {
     std::optional<float> momentaryMax;  // LUFS
     std::optional<float> shortTermMax;  // LUFS
     std::optional<float> samplePeak;    // dBFS, largest decoded sample of either channel
-    std::optional<float> plr;           // LU, true peak minus integrated loudness
+    std::optional<float> plr;           // LU, the plug-in's PLR: true peak minus integrated
     double duration = 0.0;              // seconds of audio in the file
     int sampleRate = 0;
     int channels = 0;

@@ -44,7 +44,7 @@ std::vector<float> programme(double level, int rate, double seconds) {
 // The readings of a signal measured through the test host, with the
 // Spotify verdict after a program change and an empty callback.
 struct Reference {
-    float integrated, range, truePeak, momentaryMax, shortTermMax, gain;
+    float integrated, range, truePeak, momentaryMax, shortTermMax, gain, plr;
     std::string status, tpStatus;
 };
 
@@ -61,7 +61,8 @@ Reference measure(const Channels& channels, int rate, bool monoLeftOnly = false)
     return {plugin.plain(orlavex::ParamIntegrated),   plugin.plain(orlavex::ParamRange),
             plugin.plain(orlavex::ParamTruePeak),     plugin.plain(orlavex::ParamMomentaryMax),
             plugin.plain(orlavex::ParamShortTermMax), plugin.plain(orlavex::ParamGainToTarget),
-            plugin.display(orlavex::ParamStatus),     plugin.display(orlavex::ParamTpStatus)};
+            plugin.plain(orlavex::ParamPlr),          plugin.display(orlavex::ParamStatus),
+            plugin.display(orlavex::ParamTpStatus)};
 }
 
 struct FileCase {
@@ -101,6 +102,7 @@ TEST_F(ScanTool, JsonReadingsAreThePluginsReadings) {
         EXPECT_NEAR(*jsonNumber(json, "integrated"), want.integrated, kJsonTolerance);
         EXPECT_NEAR(*jsonNumber(json, "loudness_range"), want.range, kJsonTolerance);
         EXPECT_NEAR(*jsonNumber(json, "true_peak"), want.truePeak, kJsonTolerance);
+        EXPECT_NEAR(*jsonNumber(json, "plr"), want.plr, kJsonTolerance);
         EXPECT_NEAR(*jsonNumber(json, "momentary_max"), want.momentaryMax, kJsonTolerance);
         EXPECT_NEAR(*jsonNumber(json, "short_term_max"), want.shortTermMax, kJsonTolerance);
         EXPECT_NEAR(*jsonNumber(json, "gain_to_target"), want.gain, kJsonTolerance);
@@ -236,7 +238,7 @@ TEST_F(ScanTool, MissingReadingsAreNullInJson) {
     writeSound(file("silence.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, {quiet, quiet});
     const ToolRun run = scan("--json " + file("silence.wav").string());
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const char* key : {"integrated", "loudness_range", "true_peak", "momentary_max",
+    for (const char* key : {"integrated", "loudness_range", "true_peak", "plr", "momentary_max",
                             "short_term_max", "gain_to_target", "tp_headroom"}) {
         EXPECT_EQ(jsonNumber(run.out, key), std::nullopt) << key;
     }
