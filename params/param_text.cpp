@@ -30,6 +30,17 @@ void formatLoudness(float v, char (&s)[40]) {
     }
 }
 
+// `format` with v, or "--" at or below `dashesAtOrBelow` (no reading);
+// true when a number was written.
+bool formatOrDashes(float v, float dashesAtOrBelow, const char* format, char (&s)[40]) {
+    if (v > dashesAtOrBelow) {
+        formatText(s, sizeof s, format, static_cast<double>(v));
+        return true;
+    }
+    formatText(s, sizeof s, "--");
+    return false;
+}
+
 void formatClock(float v, char (&s)[40]) {
     float clamped = v;
     if (!(clamped > 0.0f)) clamped = 0.0f;
@@ -82,20 +93,10 @@ void formatParamValue(int32_t index, float v, char (&s)[40]) {
             formatClock(v, s);
             return;
         case DisplayFormat::FormatRelativeLu:
-            if (v > kRelativeShowsDashesAtOrBelow) {
-                formatText(s, sizeof s, "%+.1f", static_cast<double>(v));
-            } else {
-                formatText(s, sizeof s, "--");
-                withUnit = false;
-            }
+            withUnit = formatOrDashes(v, kRelativeShowsDashesAtOrBelow, "%+.1f", s);
             break;
         case DisplayFormat::FormatRatioLu:
-            if (v > kRatioShowsDashesAtOrBelow) {
-                formatText(s, sizeof s, "%.1f", static_cast<double>(v));
-            } else {
-                formatText(s, sizeof s, "--");
-                withUnit = false;
-            }
+            withUnit = formatOrDashes(v, kRatioShowsDashesAtOrBelow, "%.1f", s);
             break;
         default:
             formatText(s, sizeof s, "%.2f", static_cast<double>(v));
