@@ -13,8 +13,8 @@ namespace orlavex {
 namespace {
 
 // The controls the chunk holds.
-constexpr int32_t kSavedIndices[] = {ParamPlatform, ParamTarget, ParamCeiling, ParamPause,
-                                     ParamHostUpdates};
+constexpr int32_t kSavedIndices[] = {ParamPlatform, ParamTarget,      ParamCeiling,
+                                     ParamPause,    ParamHostUpdates, ParamTransport};
 
 }  // namespace
 
@@ -26,6 +26,7 @@ VstIntPtr getStateChunk(ParamState& params, void* ptr) {
     saved.ceiling = params.plainValues[ParamCeiling].load();
     saved.paused = params.plainValues[ParamPause].load() >= kOnFrom;
     saved.hostUpdates = static_cast<int32_t>(params.plainValues[ParamHostUpdates].load());
+    saved.transport = static_cast<int32_t>(params.plainValues[ParamTransport].load());
     uint8_t chunk[kStateChunkSize];
     encodeStateChunk(saved, chunk);
     for (int32_t i = 0; i < kStateChunkSize; ++i) {
@@ -50,6 +51,7 @@ VstIntPtr setStateChunk(ParamState& params, HostLink host, const void* data, Vst
     storePlainValue(params, ParamCeiling, saved.ceiling);
     storePlainValue(params, ParamPause, saved.paused ? 1.0f : 0.0f);
     storePlainValue(params, ParamHostUpdates, static_cast<float>(saved.hostUpdates));
+    storePlainValue(params, ParamTransport, static_cast<float>(saved.transport));
     for (std::size_t i = 0; i < std::size(kSavedIndices); ++i) {
         if (params.normValues[kSavedIndices[i]].load() != before[i]) {
             announceControls(params, host);

@@ -75,6 +75,7 @@ void encodeStateChunk(const SavedControls& saved, uint8_t (&out)[kStateChunkSize
     put32(out + 16, bitsOf(saved.ceiling));
     out[20] = saved.paused ? 1 : 0;
     out[21] = static_cast<uint8_t>(saved.hostUpdates);
+    out[22] = static_cast<uint8_t>(saved.transport);
     put32(out + kChecksumAt, fnv1a(out, kChecksumAt));
 }
 
@@ -82,18 +83,23 @@ bool decodeStateChunk(const void* data, int64_t size, SavedControls& saved) {
     if (data == nullptr || size != kStateChunkSize) return false;
     const uint8_t* in = static_cast<const uint8_t*>(data);
     if (std::memcmp(in, kMagic, sizeof kMagic) != 0) return false;
-    if (get16(in + 4) != kStateChunkVersion || get16(in + 6) != kStateChunkSize) return false;
+    const uint16_t version = get16(in + 4);
+    if (version < kOldestStateChunkVersion || version > kStateChunkVersion) return false;
+    if (get16(in + 6) != kStateChunkSize) return false;
     if (get32(in + kChecksumAt) != fnv1a(in, kChecksumAt)) return false;
-    if (in[22] != 0 || in[23] != 0) return false;
+    // Version 1 had no Transport: its byte 22 is zero like the padding.
+    if ((version == 1 && in[22] != 0) || in[23] != 0) return false;
 
     SavedControls s{};
     s.platform = static_cast<int32_t>(get32(in + 8));
     s.target = floatOf(get32(in + 12));
     s.ceiling = floatOf(get32(in + 16));
     s.hostUpdates = in[21];
+    s.transport = in[22];
     if (!isPlatformIndex(s.platform) || !inRange(s.target, ParamTarget) ||
         !inRange(s.ceiling, ParamCeiling) || in[20] > 1 ||
-        s.hostUpdates >= paramTable[ParamHostUpdates].listCount) {
+        s.hostUpdates >= paramTable[ParamHostUpdates].listCount ||
+        s.transport >= paramTable[ParamTransport].listCount) {
         return false;
     }
     s.paused = in[20] == 1;

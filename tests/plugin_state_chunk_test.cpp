@@ -19,8 +19,9 @@ namespace {
 
 using namespace orlavex;
 constexpr std::int32_t kPlatform = ParamPlatform, kTarget = ParamTarget, kCeiling = ParamCeiling,
-                       kPause = ParamPause, kHostUpdates = ParamHostUpdates;
-constexpr std::int32_t kSaved[] = {kPlatform, kTarget, kCeiling, kPause, kHostUpdates};
+                       kPause = ParamPause, kHostUpdates = ParamHostUpdates,
+                       kTransport = ParamTransport;
+constexpr std::int32_t kSaved[] = {kPlatform, kTarget, kCeiling, kPause, kHostUpdates, kTransport};
 
 std::vector<std::uint8_t> getChunk(Instance& host, std::int32_t isProgram = 0) {
     void* data = nullptr;
@@ -52,14 +53,16 @@ Controls controlsOf(Instance& host) {
     return c;
 }
 
-// Deezer with a custom target and ceiling, paused, Host Updates off: a user's
-// session that a Platform written after Target would spoil.
+// Deezer with a custom target and ceiling, paused, Host Updates off,
+// following the transport: a user's session that a Platform written after
+// Target would spoil.
 void setUserState(Instance& host) {
     host.set(kPlatform, 0.5f);     // Deezer (-15 LUFS, -1 dBTP)
     host.set(kTarget, 0.5f);       // -17.5 LUFS
     host.set(kCeiling, 0.62f);     // -2.3 dBTP
     host.set(kPause, 1.0f);        // on
     host.set(kHostUpdates, 1.0f);  // Off
+    host.set(kTransport, 1.0f);    // While playing
 }
 
 // The 32-bit FNV-1a hash the chunk ends with, to build chunks whose values
@@ -125,6 +128,7 @@ TEST(StateChunk, AnyRestoreOrderGivesTheSavedState) {
             }
             restored.set(kPause, saved.get(kPause));
             restored.set(kHostUpdates, saved.get(kHostUpdates));
+            restored.set(kTransport, saved.get(kTransport));
             EXPECT_EQ(controlsOf(restored).texts, expected.texts)
                 << "order " << order[0] << order[1] << order[2] << ", chunk at " << chunkAt;
             EXPECT_EQ(restored.dispatch(effGetProgram), expected.program);
@@ -195,7 +199,9 @@ TEST(StateChunk, BadChunksChangeNothing) {
         void (*edit)(std::vector<std::uint8_t>&);
     };
     const Crafted crafted[] = {
-        {"version 2", [](std::vector<std::uint8_t>& c) { c[4] = 2; }},
+        {"version 3", [](std::vector<std::uint8_t>& c) { c[4] = 3; }},
+        {"version 1 with a Transport", [](std::vector<std::uint8_t>& c) { c[4] = 1; }},
+        {"transport 3", [](std::vector<std::uint8_t>& c) { c[22] = 3; }},
         {"version 0", [](std::vector<std::uint8_t>& c) { c[4] = 0; }},
         {"size field 29", [](std::vector<std::uint8_t>& c) { c[6] = 29; }},
         {"magic", [](std::vector<std::uint8_t>& c) { c[0] = 'X'; }},
@@ -239,6 +245,26 @@ TEST(StateChunk, BadChunksChangeNothing) {
     EXPECT_EQ(setChunk(target, fine), 1);
     EXPECT_EQ(target.display(kTarget), "-20.0 LUFS");
     EXPECT_EQ(target.display(kPlatform), "Deezer");
+    EXPECT_EQ(target.display(kTransport), "While playing");
+}
+
+// A chunk of version 1, saved before the plug-in had Transport, restores
+// with Transport at Free.
+TEST(StateChunk, VersionOneRestoresWithTransportFree) {
+    Instance source;
+    setUserState(source);
+    std::vector<std::uint8_t> old = getChunk(source);
+    ASSERT_EQ(old.size(), 28u);
+    EXPECT_EQ(old[4], 2);
+    EXPECT_EQ(old[22], 2);  // While playing
+    old[4] = 1;
+    old[22] = 0;
+    reseal(old);
+    Instance restored;
+    restored.set(kTransport, 0.5f);  // Reset on play
+    ASSERT_EQ(setChunk(restored, old), 1);
+    EXPECT_EQ(restored.display(kTransport), "Free");
+    EXPECT_EQ(restored.display(kTarget), "-17.5 LUFS");
 }
 
 }  // namespace
