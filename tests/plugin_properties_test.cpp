@@ -99,6 +99,9 @@ TEST(Properties, NamesStepsAndGroupsOfChosenParameters) {
         {21, "History 1: Loudness vs Target 59 s Ago", "Hist 1", 4, 0.0f},
         {80, "History 60: Loudness vs Target 0 s Ago", "Hist 60", 4, 0.0f},
         {orlavex::ParamHostUpdates, "Host Updates of the Readings", "Updates", 1, 0.5f},
+        {orlavex::ParamTransport, "Follow the Host's Transport", "Transpt", 1, 0.5f},
+        {orlavex::ParamPlr, "Peak to Loudness Ratio", "PLR", 2, 0.0f},
+        {orlavex::ParamPsr, "Peak to Short-Term Loudness Ratio", "PSR", 2, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
@@ -116,10 +119,15 @@ TEST(Properties, NamesStepsAndGroupsOfChosenParameters) {
             EXPECT_LE(p.largeStepFloat, 1.0f);
         }
     }
-    // Host Updates is shown with the controls, right after Pause.
+    // Host Updates and Transport are shown with the controls, right after
+    // Pause; PLR and PSR with the readings, after Time.
     VstIntPtr result = 0;
     EXPECT_EQ(propertiesOf(host, orlavex::ParamHostUpdates, &result).displayIndex,
               propertiesOf(host, 6, &result).displayIndex + 1);
+    EXPECT_EQ(propertiesOf(host, orlavex::ParamTransport, &result).displayIndex,
+              propertiesOf(host, orlavex::ParamHostUpdates, &result).displayIndex + 1);
+    EXPECT_EQ(propertiesOf(host, orlavex::ParamPlr, &result).displayIndex,
+              propertiesOf(host, orlavex::ParamTime, &result).displayIndex + 1);
 }
 
 TEST(Properties, OutOfRangeOrNullWritesNothing) {
