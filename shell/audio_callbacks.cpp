@@ -35,13 +35,17 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
         return;
     }
     applyPendingRate(instance);
-    // Once per host callback, by its first chunk that holds the measurement.
+    // Once per host callback, by its first chunk that holds the measurement;
+    // the later chunks keep its hold, the restart is the first one's alone.
+    // The decision stays in a local: no byte stored and read back on the
+    // callback's path.
+    TransportCall call = transport.call;
     if (!transport.asked) {
-        transport.call = followTransport(instance, transport.frames);
+        call = followTransport(instance, transport.frames);
         transport.asked = true;
+        transport.call.hold = call.hold;
     }
-    const bool started = transport.call.restart;
-    transport.call.restart = false;
+    const bool started = call.restart;
     // The locked exchange is only paid when a request is pending; a request
     // that arrives after the load is taken by the next call. A start of the
     // transport resets here too, before any frame of the call is measured.
@@ -61,8 +65,8 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
     bool blockClosed = false;
     const float pause = instance.params.plainValues[ParamPause].load();
     // A missing input channel cannot be measured; NaN Pause counts as paused.
-    const bool measuring = pause < kPausedFrom && !transport.call.hold && frames > 0 &&
-                           inLeft != nullptr && inRight != nullptr;
+    const bool measuring =
+        pause < kPausedFrom && !call.hold && frames > 0 && inLeft != nullptr && inRight != nullptr;
     // Measured in runs that end at the block completing the next history
     // point, so that each point is taken right there, however the blocks
     // fall into callbacks.

@@ -14,10 +14,12 @@ struct TransportState {
     bool noticeGiven;
 };
 
-// The decision for one audio callback.
+// The decision for one audio callback. Whole words, not bytes: the pair
+// comes back in one register and is tested at once, with no partial
+// register or byte store on the callback's path.
 struct TransportCall {
-    bool restart;  // the transport started: reset before measuring
-    bool hold;     // While playing, and the transport stands: measure nothing
+    int32_t restart;  // non-zero: the transport started, reset before measuring
+    int32_t hold;     // non-zero: While playing, and the transport stands
 };
 
 // One host callback's dealings with the transport: the first of its chunks
