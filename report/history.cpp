@@ -1,5 +1,6 @@
 #include "history.h"
 
+#include "../include/orlavex_params.h"
 #include "../loudness/loudness_constants.h"
 
 namespace orlavex {
@@ -7,7 +8,6 @@ namespace orlavex {
 namespace {
 
 constexpr int32_t kBlocksPerPoint = 10;  // one point a second
-constexpr float kNoReading = -70.0f;
 constexpr float kRelativeLimit = 12.0f;
 constexpr float kHistoryThreshold = 0.1f;
 
@@ -16,10 +16,10 @@ void appendHistory(ReportState& report, const MeasurementState& measurement) {
         report.historyValues[i] = report.historyValues[i + 1];
     }
     const float momentary = static_cast<float>(measurement.momentary);
-    float point = kNoReading;
+    float point = kMeterFloor;
     if (measurement.blocksInRing >= kShortTermBlocks) {
         point = static_cast<float>(measurement.shortTerm);
-    } else if (momentary > kNoReading) {
+    } else if (momentary > kMeterFloor) {
         point = momentary;
     }
     report.historyValues[kHistoryPoints - 1] = point;
@@ -47,7 +47,7 @@ void publishHistory(const PublishTarget& target, const PassValues& pass) {
     for (int32_t i = 0; i < kHistoryPoints; ++i) {
         const float v = target.report.historyValues[i];
         float r = kHistoryFloor;
-        if (v > kNoReading) {
+        if (v > kMeterFloor) {
             r = v - pass.passTarget;
             if (r < -kRelativeLimit) r = -kRelativeLimit;
             if (r > kRelativeLimit) r = kRelativeLimit;

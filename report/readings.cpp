@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "../include/orlavex_params.h"
 #include "../loudness/loudness_constants.h"
 
 namespace orlavex {
 
 namespace {
 
-constexpr float kFloor = kMeterFloor;         // no reading, LUFS / dBTP
 constexpr float kTruePeakRangeTopDb = 12.0f;  // top of the True Peak output range
 constexpr float kGainLimit = 40.0f;
 constexpr float kHeadroomLow = -20.0f;
@@ -30,9 +30,9 @@ float limited(float v, float low, float high) {
 }  // namespace
 
 float truePeakToDb(double truePeakLinear) {
-    if (!(truePeakLinear > 0.0)) return kFloor;
+    if (!(truePeakLinear > 0.0)) return kMeterFloor;
     const float x = static_cast<float>(20.0 * std::log10(truePeakLinear));
-    return limited(x, kFloor, kTruePeakRangeTopDb);
+    return limited(x, kMeterFloor, kTruePeakRangeTopDb);
 }
 
 PassValues passValuesFor(const MeterState& meter, const PassControls& controls) {
@@ -49,7 +49,7 @@ PassValues passValuesFor(const MeterState& meter, const PassControls& controls) 
     pass.truePeakDb = truePeakToDb(meter.truePeak.truePeakMax);
     pass.recentPeakDb = truePeakToDb(shortTermTruePeak(meter.truePeak));
     pass.noTransportNotice = controls.noTransportNotice;
-    pass.measurementValid = pass.passIntegrated > kFloor &&
+    pass.measurementValid = pass.passIntegrated > kMeterFloor &&
                             static_cast<double>(m.blocksTotal) * kBlockSeconds >= kValidFromSeconds;
     pass.loudMasterActive = false;
     pass.effectiveCeiling = pass.passCeiling;
@@ -74,21 +74,21 @@ MeterReadings meterReadingsOf(const MeasurementState& m, const PassValues& pass)
     r.gainToTarget = pass.measurementValid
                          ? limited(pass.passTarget - pass.passIntegrated, -kGainLimit, kGainLimit)
                          : 0.0f;
-    r.tpHeadroom = pass.truePeakDb <= kFloor ? 0.0f
-                                             : limited(pass.effectiveCeiling - pass.truePeakDb,
-                                                       kHeadroomLow, kHeadroomHigh);
+    r.tpHeadroom = pass.truePeakDb <= kMeterFloor ? 0.0f
+                                                  : limited(pass.effectiveCeiling - pass.truePeakDb,
+                                                            kHeadroomLow, kHeadroomHigh);
     r.tpOver = pass.truePeakDb > pass.effectiveCeiling ? 1.0f : 0.0f;
-    r.meterVsTarget = pass.passMomentary <= kFloor
+    r.meterVsTarget = pass.passMomentary <= kMeterFloor
                           ? -kMeterVsTargetLimit
                           : limited(pass.passMomentary - pass.passTarget, -kMeterVsTargetLimit,
                                     kMeterVsTargetLimit);
     // PLR (EBU Tech 3343): the highest true peak over the integrated
     // loudness. PSR: the true peak of the last 3 s over the short-term
     // loudness of the same 3 s.
-    r.plr = pass.truePeakDb > kFloor && pass.passIntegrated > kFloor
+    r.plr = pass.truePeakDb > kMeterFloor && pass.passIntegrated > kMeterFloor
                 ? limited(pass.truePeakDb - pass.passIntegrated, kRatioLowest, kRatioTop)
                 : kRatioFloor;
-    r.psr = pass.recentPeakDb > kFloor && pass.passShortTerm > kFloor
+    r.psr = pass.recentPeakDb > kMeterFloor && pass.passShortTerm > kMeterFloor
                 ? limited(pass.recentPeakDb - pass.passShortTerm, kRatioLowest, kRatioTop)
                 : kRatioFloor;
     return r;

@@ -1,12 +1,11 @@
 #include "report_state.h"
 
+#include "../include/orlavex_params.h"
 #include "../params/param_values.h"
 
 namespace orlavex {
 
 namespace {
-
-constexpr float kNoReading = -70.0f;  // LUFS: an empty history point
 
 // A status line as a reset leaves it: changed like any other change of the
 // line, so its serial moves and the next publishing pass announces it.
@@ -30,7 +29,7 @@ void startReport(ReportState& report) {
 }
 
 void resetReport(ReportState& report, ParamState& params) {
-    for (float& v : report.historyValues) v = kNoReading;
+    for (float& v : report.historyValues) v = kMeterFloor;  // an empty history point
     report.historyTick = 0;
     for (int32_t i = ParamMomentary; i < kParamCount; ++i) {
         if (!isOutputIndex(i) || i == ParamStatus || i == ParamTpStatus) continue;

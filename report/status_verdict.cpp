@@ -2,13 +2,9 @@
 
 #include <cmath>
 
+#include "../include/orlavex_params.h"
+
 namespace orlavex {
-
-namespace {
-
-constexpr float kNoPeak = -70.0f;
-
-}  // namespace
 
 StatusVerdict statusVerdictOf(const PassValues& pass, bool paused) {
     using K = StatusKind;
@@ -27,7 +23,7 @@ StatusVerdict statusVerdictOf(const PassValues& pass, bool paused) {
 
 PeakStatusVerdict peakStatusVerdictOf(const PassValues& pass) {
     using K = PeakStatusKind;
-    if (pass.truePeakDb <= kNoPeak) return {K::NoPeak, 0.0f};
+    if (pass.truePeakDb <= kMeterFloor) return {K::NoPeak, 0.0f};
     if (pass.truePeakDb <= pass.effectiveCeiling) {
         return {K::PeaksOk, pass.effectiveCeiling - pass.truePeakDb};
     }
