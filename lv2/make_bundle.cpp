@@ -101,6 +101,7 @@ void scalePoints(std::ostream& out, const PortInfo& p) {
             break;
         case PortLabels::None:
             if ((p.properties & kFloorIsNone) != 0) add("-inf", p.min);
+            if ((p.properties & kFloorIsNoRatio) != 0) add("--", p.min);
             break;
     }
     if (!points.empty()) out << " ;\n        lv2:scalePoint\n" << points;
@@ -176,7 +177,8 @@ std::string description(const std::string& minor, const std::string& micro) {
                "Stereo loudness meter (ITU-R BS.1770, EBU R128): momentary, short-term and "
                "integrated loudness, loudness range, 4x true peak, judged against one of 17 "
                "delivery platforms. Audio passes through unchanged. Loudness readings of -70 "
-               "and true peaks of -70 mean nothing measured yet.")
+               "and true peaks of -70 mean nothing measured yet; PLR and PSR of -20 mean no "
+               "reading.")
         << " ;\n    lv2:port\n";
     for (uint32_t i = 0; i < kPortCount; ++i) {
         port(out, i);

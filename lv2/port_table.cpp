@@ -147,11 +147,20 @@ constexpr PortInfo kPorts[kPortCount] = {
     /* PortTpStatusAmount */
     own("tp_status_amount", "TP Status Amount", K::ControlOut, 0, kAmountMax, 0, U::None, 0,
         PortLabels::None, "The dB of the TP Status; 0 where it has none."),
+    /* PortPlr */
+    mirror("plr", "PLR", K::ControlOut, ParamPlr, U::Lu, kFloorIsNoRatio,
+           "Peak to loudness ratio of EBU Tech 3343: True Peak minus Integrated. -20 means no "
+           "reading (shown as --): no integrated loudness yet, or silence."),
+    /* PortPsr */
+    mirror("psr", "PSR", K::ControlOut, ParamPsr, U::Lu, kFloorIsNoRatio,
+           "Peak to short-term loudness ratio: the true peak of the last 3 s minus Short Term. "
+           "-20 means no reading (shown as --): under 3 s measured, or silence."),
 };
 
 static_assert(std::string_view(kPorts[PortPause].symbol) == "pause" &&
                   std::string_view(kPorts[PortMeterVsTarget].symbol) == "meter_vs_target" &&
-                  std::string_view(kPorts[PortTpStatusAmount].symbol) == "tp_status_amount",
+                  std::string_view(kPorts[PortTpStatusAmount].symbol) == "tp_status_amount" &&
+                  std::string_view(kPorts[PortPsr].symbol) == "psr",
               "the rows stand in port order");
 
 }  // namespace

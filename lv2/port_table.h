@@ -44,7 +44,9 @@ enum Port : uint32_t {
     PortStatusAmount = 26,
     PortTpStatus = 27,
     PortTpStatusAmount = 28,
-    kPortCount = 29,
+    PortPlr = 29,
+    PortPsr = 30,
+    kPortCount = 31,
 };
 
 enum class PortKind : uint32_t { AudioIn, AudioOut, ControlIn, ControlOut };
@@ -58,6 +60,8 @@ inline constexpr uint32_t kEnumeration = 4;
 inline constexpr uint32_t kTrigger = 8;
 // A loudness or peak reading whose floor means "nothing measured" (-inf).
 inline constexpr uint32_t kFloorIsNone = 16;
+// A ratio (PLR, PSR) whose floor means "no reading" (--).
+inline constexpr uint32_t kFloorIsNoRatio = 32;
 
 // Labelled values of an enumeration port (or the floor of a reading).
 enum class PortLabels : uint32_t { None, Platforms, StatusKinds, PeakStatusKinds };

@@ -52,6 +52,8 @@ void writeOutputs(Lv2Instance& instance, const PassControls& inForce) {
     const PeakStatusVerdict peak = peakStatusVerdictOf(pass);
     writePort(instance, PortTpStatus, static_cast<float>(peak.kind));
     writePort(instance, PortTpStatusAmount, peak.amount);
+    writePort(instance, PortPlr, r.plr);
+    writePort(instance, PortPsr, r.psr);
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "include/orlavex_params.h"
 #include "lv2/port_table.h"
 #include "lv2_host.h"
 
@@ -22,7 +25,7 @@ using namespace orlavex::lv2;
 struct ListedPort {
     std::map<std::string, std::string> fields;  // Symbol, Name, Minimum, ...
     std::set<std::string> properties;
-    int scalePoints = 0;
+    std::vector<std::pair<double, std::string>> scalePoints;  // value, label
 };
 
 #ifdef ORLAVEX_LV2INFO
@@ -83,14 +86,18 @@ std::map<int, ListedPort> parse(const std::string& text) {
             }
         } else if (field == "Properties") {
             port->properties.insert(body);
-        } else if (field == "Scale Points" && body.find(" = \"") != std::string::npos) {
-            ++port->scalePoints;
+        } else if (field == "Scale Points") {
+            const std::size_t equals = body.find(" = \"");
+            if (equals == std::string::npos) continue;
+            const std::size_t end = body.rfind('"');
+            port->scalePoints.emplace_back(std::stod(body.substr(0, equals)),
+                                           body.substr(equals + 4, end - equals - 4));
         }
     }
     return ports;
 }
 
-int labelCount(const PortInfo& p) {
+std::size_t labelCount(const PortInfo& p) {
     switch (p.labels) {
         case PortLabels::Platforms:
             return 17;
@@ -101,7 +108,14 @@ int labelCount(const PortInfo& p) {
         case PortLabels::None:
             break;
     }
-    return (p.properties & kFloorIsNone) != 0 ? 1 : 0;
+    return (p.properties & (kFloorIsNone | kFloorIsNoRatio)) != 0 ? 1 : 0;
+}
+
+// The one label of a reading whose floor means no reading, or "".
+std::string floorLabel(const PortInfo& p) {
+    if ((p.properties & kFloorIsNone) != 0) return "-inf";
+    if ((p.properties & kFloorIsNoRatio) != 0) return "--";
+    return "";
 }
 
 TEST(Lv2Description, Lv2infoListsEveryPortWithItsProperties) {
@@ -131,8 +145,64 @@ TEST(Lv2Description, Lv2infoListsEveryPortWithItsProperties) {
             properties.insert("http://lv2plug.in/ns/ext/port-props#trigger");
         }
         EXPECT_EQ(got.properties, properties) << want.symbol;
-        EXPECT_EQ(got.scalePoints, labelCount(want)) << want.symbol;
+        EXPECT_EQ(got.scalePoints.size(), labelCount(want)) << want.symbol;
+        if (!floorLabel(want).empty() && got.scalePoints.size() == 1) {
+            EXPECT_NEAR(got.scalePoints[0].first, want.min, 1e-5) << want.symbol;
+            EXPECT_EQ(got.scalePoints[0].second, floorLabel(want)) << want.symbol;
+        }
     }
+}
+
+// Each control port's unit as lilv reads it from the description: the
+// plug-in's own LUFS, LU and dBTP with their symbols, or dB and seconds of
+// the LV2 units vocabulary; a port named as a VST 2 parameter has that
+// parameter's unit.
+TEST(Lv2Description, EveryControlPortStatesItsUnit) {
+    const std::string units = "http://lv2plug.in/ns/extensions/units#";
+    struct UnitNode {
+        std::string uri, symbol;
+        bool ownUnit;  // described in the bundle, symbol included
+    };
+    const std::map<PortUnit, UnitNode> wanted = {
+        {PortUnit::Lufs, {"urn:kestrowyn:orlavex#lufs", "LUFS", true}},
+        {PortUnit::Lu, {"urn:kestrowyn:orlavex#lu", "LU", true}},
+        {PortUnit::Dbtp, {"urn:kestrowyn:orlavex#dbtp", "dBTP", true}},
+        {PortUnit::Db, {units + "db", "dB", false}},
+        {PortUnit::Seconds, {units + "s", "s", false}},
+    };
+    LilvWorld* world = lv2host::world();
+    const LilvPlugin* plugin = lv2host::plugin();
+    LilvNode* unitOf = lilv_new_uri(world, (units + "unit").c_str());
+    LilvNode* symbolOf = lilv_new_uri(world, (units + "symbol").c_str());
+    for (uint32_t i = 0; i < kPortCount; ++i) {
+        const PortInfo& want = portInfo(i);
+        for (int32_t p = 0; p < orlavex::kParamCount; ++p) {
+            const orlavex::ParamSpec& spec = orlavex::paramSpec(p);
+            if (std::string(spec.name) != want.name || *spec.unit == '\0') continue;
+            ASSERT_EQ(wanted.count(want.unit), 1u) << want.symbol;
+            EXPECT_EQ(wanted.at(want.unit).symbol, spec.unit) << want.symbol;
+        }
+        LilvNodes* got =
+            lilv_port_get_value(plugin, lilv_plugin_get_port_by_index(plugin, i), unitOf);
+        const auto it = wanted.find(want.unit);
+        if (it == wanted.end()) {
+            EXPECT_EQ(lilv_nodes_size(got), 0u) << want.symbol;
+        } else if (lilv_nodes_size(got) != 1) {
+            ADD_FAILURE() << want.symbol << " has " << lilv_nodes_size(got) << " units";
+        } else {
+            const LilvNode* unit = lilv_nodes_get_first(got);
+            EXPECT_EQ(lilv_node_as_uri(unit), it->second.uri) << want.symbol;
+            if (it->second.ownUnit) {
+                LilvNode* symbol = lilv_world_get(world, unit, symbolOf, nullptr);
+                EXPECT_EQ(symbol != nullptr ? lilv_node_as_string(symbol) : "", it->second.symbol)
+                    << want.symbol;
+                lilv_node_free(symbol);
+            }
+        }
+        lilv_nodes_free(got);
+    }
+    lilv_node_free(symbolOf);
+    lilv_node_free(unitOf);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "include/orlavex_params.h"
 #include "lv2/port_table.h"
 #include "lv2_host.h"
 #include "params/param_table.h"
@@ -246,6 +247,48 @@ TEST(Lv2Audio, ResetDuringASteadyToneAddsNoPeak) {
         plugin.run(in.data() + resetAt, in.data() + resetAt, out.data(), out.data(), rest);
         EXPECT_NEAR(plugin.get("true_peak"), kPeakDbtp, 0.05) << resetAt;
     }
+}
+
+// PLR (EBU Tech 3343: the highest true peak minus the integrated loudness)
+// and PSR (the true peak of the last 3 s minus the short-term loudness), at
+// their floor while there is no reading. A short loud burst, then a quieter
+// tone: PLR keeps the burst's peak, PSR sees only the last 3 s of the tone.
+TEST(Lv2Readings, PlrAndPsrFollowTheirDefinition) {
+    constexpr float kNone = orlavex::kRatioFloor;
+    lv2host::Instance plugin(kRate);
+    std::vector<float> silence(64, 0.0f), out(64);
+    plugin.run(silence.data(), silence.data(), out.data(), out.data(), 64);
+    EXPECT_EQ(plugin.get("plr"), kNone);
+    EXPECT_EQ(plugin.get("psr"), kNone);
+    // 1 kHz at 48 kHz: whole periods, so the parts join without a step.
+    feedTone(plugin, -3.0, 0.2);
+    feedTone(plugin, -20.0, 0.8);
+    EXPECT_FLOAT_EQ(plugin.get("plr"), plugin.get("true_peak") - plugin.get("integrated"));
+    EXPECT_EQ(plugin.get("psr"), kNone);  // under 3 s: no short-term loudness
+    feedTone(plugin, -20.0, 4.0);
+
+    lv2host::Instance toneOnly(kRate);
+    feedTone(toneOnly, -20.0, 3.0);
+    const float tonePeak = toneOnly.get("true_peak");
+    EXPECT_NEAR(tonePeak, -20.0f, 0.05f);
+    EXPECT_NEAR(plugin.get("true_peak"), -3.0f, 0.05f);
+    const float plr = plugin.get("plr");
+    EXPECT_FLOAT_EQ(plr, plugin.get("true_peak") - plugin.get("integrated"));
+    EXPECT_NEAR(plugin.get("psr"), tonePeak - plugin.get("short_term"), 0.01f);
+    // A sine's peak to loudness ratio is about 0 LU; the burst's peak over
+    // the quieter whole is far above.
+    EXPECT_NEAR(plugin.get("psr"), 0.0f, 0.2f);
+    EXPECT_GT(plr, 5.0f);
+
+    // 3 s of silence leave no short-term reading; the integrated one stays.
+    const std::vector<float> quiet = testsignals::silence(kRate, 3.5);
+    plugin.feed(quiet, quiet);
+    EXPECT_EQ(plugin.get("psr"), kNone);
+    EXPECT_FLOAT_EQ(plugin.get("plr"), plugin.get("true_peak") - plugin.get("integrated"));
+    plugin.set("reset", 1.0f);
+    plugin.run(silence.data(), silence.data(), out.data(), out.data(), 64);
+    EXPECT_EQ(plugin.get("plr"), kNone);
+    EXPECT_EQ(plugin.get("psr"), kNone);
 }
 
 // Rates the meter cannot run at are refused at instantiation, by the same
