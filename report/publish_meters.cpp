@@ -44,6 +44,13 @@ void announceIfMoved(ReportState& report, ParamState& params, HostLink host, int
     }
 }
 
+// Tells the host of every output that moved since it was last told.
+void announceMovedOutputs(ReportState& report, ParamState& params, HostLink host) {
+    for (int32_t i = ParamMomentary; i < kParamCount; ++i) {
+        if (isOutputIndex(i)) announceIfMoved(report, params, host, i);
+    }
+}
+
 }  // namespace
 
 HostUpdates hostUpdatesOf(float plain) {
@@ -69,9 +76,7 @@ void announceOnceASecond(ReportState& report, ParamState& params, HostLink host,
     if (frames > 0) report.framesSinceAnnounce += frames;
     if (report.framesSinceAnnounce < static_cast<int64_t>(sampleRate)) return;
     report.framesSinceAnnounce = 0;
-    for (int32_t i = ParamMomentary; i < kParamCount; ++i) {
-        if (isOutputIndex(i)) announceIfMoved(report, params, host, i);
-    }
+    announceMovedOutputs(report, params, host);
 }
 
 namespace {
@@ -110,11 +115,7 @@ __attribute__((noinline)) void publishPass(const PublishTarget& target, const Me
     publishOutput(target, ParamPsr, r.psr, kLoudnessThreshold);
     // Switched to "Live": outputs this pass did not write (a status line that
     // kept its text) may have moved while the host was not told.
-    if (nowLive) {
-        for (int32_t i = ParamMomentary; i < kParamCount; ++i) {
-            if (isOutputIndex(i)) announceIfMoved(report, target.params, target.host, i);
-        }
-    }
+    if (nowLive) announceMovedOutputs(report, target.params, target.host);
 }
 
 }  // namespace
