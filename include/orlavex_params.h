@@ -75,6 +75,10 @@ inline constexpr float kValidFromSeconds = 3.0f;
 // Toggles and triggers are on at or above this plain value; TP Over is over
 // above it.
 inline constexpr float kOnFrom = 0.5f;
+// [any] The one rule for a switch's plain value: on from kOnFrom (NaN: off).
+inline constexpr bool switchOn(float plain) {
+    return plain >= kOnFrom;
+}
 
 // Transport: how the measurement follows the host's transport. The plain
 // value is the item's number; normalized, item / 2.

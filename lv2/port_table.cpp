@@ -13,7 +13,7 @@ namespace {
 // characters wide (a longer label it shows as the number, or cut), so the
 // labels are short; the amount beside them carries the number.
 constexpr const char* kStatusLabels[kStatusKindCount] = {
-    "Wait", "Paused", "As is", "OK", "Above", "Lowered", "Raised", "Quieter", "Below",
+    "Wait", "Paused", "As is", "OK", "Above", "Lowered", "Raised", "Quieter", "Below", "No tr.",
 };
 constexpr const char* kPeakStatusLabels[kPeakStatusKindCount] = {
     "--",
@@ -155,12 +155,21 @@ constexpr PortInfo kPorts[kPortCount] = {
     mirror("psr", "PSR", K::ControlOut, ParamPsr, U::Lu, kFloorIsNoRatio,
            "Peak to short-term loudness ratio: the true peak of the last 3 s minus Short Term. "
            "-20 means no reading (shown as --): under 3 s measured, or silence."),
+    /* PortTransport */
+    own("transport", "Transport", K::ControlIn, 0, static_cast<float>(kTransportModeCount - 1), 0,
+        U::None, kInteger | kEnumeration, PortLabels::TransportModes,
+        "Free: measures whatever comes. Reset on play: starts afresh when the host's transport "
+        "starts. While playing: as Reset on play, and measures nothing while it stands. A host "
+        "that sends no position behaves as Free."),
+    /* PortPosition */
+    audio("position", "Host Position", K::PositionIn),
 };
 
 static_assert(std::string_view(kPorts[PortPause].symbol) == "pause" &&
                   std::string_view(kPorts[PortMeterVsTarget].symbol) == "meter_vs_target" &&
                   std::string_view(kPorts[PortTpStatusAmount].symbol) == "tp_status_amount" &&
-                  std::string_view(kPorts[PortPsr].symbol) == "psr",
+                  std::string_view(kPorts[PortPsr].symbol) == "psr" &&
+                  std::string_view(kPorts[PortPosition].symbol) == "position",
               "the rows stand in port order");
 
 }  // namespace

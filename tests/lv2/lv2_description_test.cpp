@@ -102,7 +102,9 @@ std::size_t labelCount(const PortInfo& p) {
         case PortLabels::Platforms:
             return 17;
         case PortLabels::StatusKinds:
-            return 9;
+            return 10;
+        case PortLabels::TransportModes:
+            return 3;
         case PortLabels::PeakStatusKinds:
             return 4;
         case PortLabels::None:
@@ -133,7 +135,10 @@ TEST(Lv2Description, Lv2infoListsEveryPortWithItsProperties) {
         const ListedPort& got = ports.at(static_cast<int>(i));
         EXPECT_EQ(got.fields.at("Symbol"), want.symbol) << i;
         EXPECT_EQ(got.fields.at("Name"), want.name) << i;
-        if (want.kind == PortKind::AudioIn || want.kind == PortKind::AudioOut) continue;
+        if (want.kind == PortKind::AudioIn || want.kind == PortKind::AudioOut ||
+            want.kind == PortKind::PositionIn) {
+            continue;
+        }
         EXPECT_NEAR(std::stod(got.fields.at("Minimum")), want.min, 1e-5) << want.symbol;
         EXPECT_NEAR(std::stod(got.fields.at("Maximum")), want.max, 1e-5) << want.symbol;
         EXPECT_NEAR(std::stod(got.fields.at("Default")), want.defaultValue, 1e-5) << want.symbol;

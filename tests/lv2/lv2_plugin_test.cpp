@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/meter_engine.h"
 #include "include/orlavex_params.h"
 #include "lv2/port_table.h"
 #include "lv2_host.h"
 #include "params/param_table.h"
 #include "params/platform_presets.h"
 #include "report/status_verdict.h"
-#include "shell/plugin_instance.h"
 #include "test_signals.h"
 
 namespace {
@@ -314,8 +314,7 @@ TEST(Lv2Instantiation, RefusesTheRatesTheMeterCannotRunAt) {
                             std::numeric_limits<double>::quiet_NaN(),
                             std::numeric_limits<double>::infinity()};
     for (double rate : rates) {
-        const bool accepted =
-            rate < 1e38 && orlavex::isAcceptedSampleRate(static_cast<float>(rate));
+        const bool accepted = rate < 1e38 && orlavex::meterAcceptsRate(static_cast<float>(rate));
         lv2host::Instance plugin(rate);
         EXPECT_EQ(plugin.ok(), accepted) << rate;
     }
