@@ -3,6 +3,7 @@
 // Pause, refused rates and hostile port values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -332,8 +333,11 @@ TEST(Lv2Audio, UnconnectedControlPortsAreSafe) {
     plugin.run(tone.data(), tone.data(), out.data(), out.data(),
                static_cast<uint32_t>(tone.size()));
     EXPECT_EQ(std::memcmp(out.data(), tone.data(), tone.size() * sizeof(float)), 0);
-    plugin.run(nullptr, nullptr, out.data(), out.data(), 64);
-    EXPECT_EQ(out[0], 0.0f);
+    // A missing input passes silence: every output frame is written.
+    std::fill(out.begin(), out.end(), 0.5f);
+    plugin.run(nullptr, nullptr, out.data(), out.data() + 64, 64);
+    for (std::size_t k = 0; k < 128; ++k) ASSERT_EQ(out[k], 0.0f) << k;
+    EXPECT_EQ(out[128], 0.5f);
 }
 
 }  // namespace
