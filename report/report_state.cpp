@@ -12,7 +12,7 @@ namespace {
 void resetStatusLine(ParamState& params, StatusTextBuffers& buffers, std::atomic<int32_t>& front,
                      int32_t& serial, int32_t index, const char* text) {
     if (frontStatusEquals(buffers, front, text)) return;
-    if (!swapInStatusLine(buffers, front, text)) return;
+    swapInStatusLine(buffers, front, text);
     serial = (serial + 1) % kStatusSerialModulus;
     storePlainValue(params, index, static_cast<float>(serial));
 }

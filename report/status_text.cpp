@@ -84,7 +84,7 @@ void publishText(const PublishTarget& target, const char (&scratch)[kStatusTextS
         }
         return;
     }
-    if (!swapInStatusLine(buffers, front, scratch)) return;
+    swapInStatusLine(buffers, front, scratch);
     serial = (serial + 1) % kStatusSerialModulus;
     publishOutput(target, index, static_cast<float>(serial), kSerialThreshold);
 }
