@@ -1,6 +1,7 @@
 // The per-instance record. It begins with the AEffect the host holds, so the
 // host's pointer is the instance's address, and it holds every buffer the
-// instance uses: the plug-in allocates nothing else.
+// instance uses but the meter engine's, allocated with it at creation: the
+// plug-in allocates nothing else.
 //
 // It is composed of sub-records, each with an owner that is handed only the
 // sub-record it works on: the parameter state (params/), the meter engine
