@@ -152,7 +152,7 @@ void endMeterStream(MeterEngine& engine) {
 }
 
 MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const float* right,
-                                   int32_t frames, const MeterBlockControls& controls) {
+                                   int32_t frames, MeterBlockControls controls) {
     const TransportCall call = followTransport(engine, controls);
     MeterBlockResult result{};
     // A start of the transport resets here too, before any frame is measured.

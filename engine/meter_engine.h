@@ -72,7 +72,8 @@ enum class HostTransport : int32_t {
     Playing,
 };
 
-// The controls and the transport in force for one block of frames.
+// The controls and the transport in force for one block of frames: 16 bytes,
+// handed over in two registers.
 struct MeterBlockControls {
     int32_t callbackFrames;  // frames of the whole host callback (the notice counts them)
     TransportMode transport;
@@ -81,6 +82,7 @@ struct MeterBlockControls {
     bool endOfStream;     // the previous stream ended before these frames
     bool paused;
 };
+static_assert(sizeof(MeterBlockControls) == 16);
 
 // What one block did, for the shell's reporting.
 struct MeterBlockResult {
@@ -96,7 +98,7 @@ struct MeterBlockResult {
 // transport stopped holds it), the user's reset, the end-of-stream step, then
 // the frames measured unless paused or held. The audio itself is not touched.
 MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const float* right,
-                                   int32_t frames, const MeterBlockControls& controls);
+                                   int32_t frames, MeterBlockControls controls);
 
 // [holder] End of stream: the true peak's look-ahead is read against silence
 // (the stream's last frames are interpolated as if it went on silent); the
