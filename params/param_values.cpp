@@ -4,6 +4,7 @@
 
 #include "param_table.h"
 #include "platform_presets.h"
+#include "platform_selection.h"
 
 namespace orlavex {
 
@@ -65,27 +66,8 @@ void showPlatformInForce(ParamState& params) {
 // Selection of a platform (declared in platform_presets.h; here, with the
 // other writers of the controls, so that the platform table holds no code
 // that writes parameters).
-namespace {
-
-// A selection on another control thread can overtake this one; the values
-// are then written again for the platform in force, a bounded number of
-// times, so that Platform, Target and TP Ceiling end up of one platform.
-constexpr int32_t kSelectionRounds = 4;
-
-}  // namespace
-
 void selectPlatform(ParamState& params, int32_t index) {
-    if (!isPlatformIndex(index)) return;
-    params.platformIndex.store(index, std::memory_order_relaxed);
-    for (int32_t round = 0; round < kSelectionRounds; ++round) {
-        const int32_t current = params.platformIndex.load(std::memory_order_relaxed);
-        storePlainValue(params, ParamPlatform, static_cast<float>(current));
-        if (current != kCustomPlatform) {
-            storePlainValue(params, ParamTarget, platformPresets[current].target);
-            storePlainValue(params, ParamCeiling, platformPresets[current].ceiling);
-        }
-        if (params.platformIndex.load(std::memory_order_relaxed) == current) return;
-    }
+    selectPlatformWith(params, index, [] {});
 }
 
 bool announcingOnThisThread(const ParamState& params) {
