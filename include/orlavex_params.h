@@ -210,8 +210,8 @@ struct ParamSpec {
     const char* const* items;  // List only: the item names, max - min + 1 of them
 };
 
-// Outputs move by announceThreshold before the host is told of it: half the
-// tenth that their texts show (a LU or dB reading, shown to 0.1), half a
+// An output must move by its announceThreshold before the host is told:
+// half the tenth that the texts show (a LU or dB reading, shown to 0.1), half a
 // second for Time, any change of a whole number (TP Over, the status
 // serials), and a tenth of a LU for the relative readings, which hosts plot
 // rather than read.
@@ -406,6 +406,7 @@ inline std::string platformShortName(std::string_view name) {
 
 // What every row must hold; rowProblem names the first thing a row lacks,
 // and the static_assert below turns it into a compile error.
+namespace detail {
 constexpr std::size_t textLength(const char* text) {
     return std::string_view(text).size();
 }
@@ -459,8 +460,10 @@ constexpr std::int32_t firstIncompleteRow() {
     }
     return kParamCount;
 }
-static_assert(firstIncompleteRow() == kParamCount,
-              "a parameter row lacks a field (rowProblem says which) or repeats an LV2 symbol");
+}  // namespace detail
+static_assert(
+    detail::firstIncompleteRow() == kParamCount,
+    "a parameter row lacks a field (detail::rowProblem says which) or repeats an LV2 symbol");
 
 static_assert(std::string_view(kParamSpecs[ParamHistoryFirst - 1].name) == "Meter vs Target" &&
                   std::string_view(kParamSpecs[ParamHistoryFirst].name) == "History" &&
