@@ -207,7 +207,8 @@ struct ParamSpec {
     // since it was last told (0 for controls, which are never announced so).
     float announceThreshold;
     const char* lv2Symbol;     // the LV2 edition's port carrying it, "" for none
-    const char* const* items;  // List only: the item names, max - min + 1 of them
+    const char* const* items;  // List only: the item names
+    std::int32_t itemCount;    // List only: max - min + 1; 0 for the other kinds
 };
 
 // An output must move by its announceThreshold before the host is told:
@@ -221,17 +222,41 @@ inline constexpr float kAnnounceWholeNumbers = 0.5f;
 inline constexpr float kAnnounceRelative = 0.1f;
 
 // The row forms: a control the host sets (in the Controls group, never
-// announced) and an output the plug-in writes (never automatable). Each
-// takes every field it does not fix, so a row that leaves one out does not
-// compile.
+// announced), a list (a control that chooses among `items`) and an output the
+// plug-in writes (never automatable). Each takes every field it does not
+// fix, so a row that leaves one out does not compile.
 constexpr ParamSpec controlRow(const char* name, const char* unit, float min, float max, float step,
                                float defaultValue, ParamKind kind, DisplayFormat format,
                                const char* fullName, const char* shortName, bool automatable,
-                               const char* lv2Symbol, const char* const* items) {
-    return {name,        unit,     ParamRole::Control, min,
-            max,         step,     defaultValue,       kind,
-            format,      fullName, shortName,          ParamCategory::Controls,
-            automatable, 0.0f,     lv2Symbol,          items};
+                               const char* lv2Symbol) {
+    return {name,         unit,      ParamRole::Control,
+            min,          max,       step,
+            defaultValue, kind,      format,
+            fullName,     shortName, ParamCategory::Controls,
+            automatable,  0.0f,      lv2Symbol,
+            nullptr,      0};
+}
+template <std::size_t N>
+constexpr ParamSpec listRow(const char* name, const char* const (&items)[N], float defaultValue,
+                            const char* fullName, const char* shortName, bool automatable,
+                            const char* lv2Symbol) {
+    return {name,
+            "",
+            ParamRole::Control,
+            0.0f,
+            static_cast<float>(N - 1),
+            1.0f,
+            defaultValue,
+            ParamKind::List,
+            DisplayFormat::FormatPlain,
+            fullName,
+            shortName,
+            ParamCategory::Controls,
+            automatable,
+            0.0f,
+            lv2Symbol,
+            items,
+            static_cast<std::int32_t>(N)};
 }
 constexpr ParamSpec outputRow(const char* name, const char* unit, float min, float max,
                               float defaultValue, DisplayFormat format, const char* fullName,
@@ -252,7 +277,8 @@ constexpr ParamSpec outputRow(const char* name, const char* unit, float min, flo
             false,
             announceThreshold,
             lv2Symbol,
-            nullptr};
+            nullptr,
+            0};
 }
 
 // One row per parameter, in parameter order; the history block is one row
@@ -266,21 +292,21 @@ constexpr ParamSpec outputRow(const char* name, const char* unit, float min, flo
         ORLAVEX_HISTORY_POINT, ORLAVEX_HISTORY_POINT, ORLAVEX_HISTORY_POINT
 inline constexpr ParamSpec kParamSpecs[] = {
     // Controls: name, unit, min, max, step, default, kind, format, full name,
-    // short name, automatable, LV2 symbol, items.
-    controlRow("Platform", "", 0, 16, 1, 0, ParamKind::List, DisplayFormat::FormatPlain,
-               "Delivery Platform", "Platfrm", true, "platform", kPlatformNames),
+    // short name, automatable, LV2 symbol; lists: name, items, default, full
+    // name, short name, automatable, LV2 symbol.
+    listRow("Platform", kPlatformNames, 0, "Delivery Platform", "Platfrm", true, "platform"),
     controlRow("Target", "LUFS", -30, -5, 0.5f, -14, ParamKind::Continuous,
-               DisplayFormat::FormatLoudness, "Target Loudness", "Target", true, "target", nullptr),
+               DisplayFormat::FormatLoudness, "Target Loudness", "Target", true, "target"),
     controlRow("TP Ceiling", "dBTP", -6, 0, 0.1f, -1, ParamKind::Continuous,
-               DisplayFormat::FormatPeak, "True-Peak Ceiling", "TP Ceil", true, "ceiling", nullptr),
+               DisplayFormat::FormatPeak, "True-Peak Ceiling", "TP Ceil", true, "ceiling"),
     controlRow("Prev Platform", "", 0, 1, 1, 0, ParamKind::Trigger, DisplayFormat::FormatPlain,
-               "Previous Platform", "Prev", false, "", nullptr),
+               "Previous Platform", "Prev", false, ""),
     controlRow("Next Platform", "", 0, 1, 1, 0, ParamKind::Trigger, DisplayFormat::FormatPlain,
-               "Next Platform", "Next", false, "", nullptr),
+               "Next Platform", "Next", false, ""),
     controlRow("Reset", "", 0, 1, 1, 0, ParamKind::Trigger, DisplayFormat::FormatPlain,
-               "Reset Measurement", "Reset", false, "reset", nullptr),
+               "Reset Measurement", "Reset", false, "reset"),
     controlRow("Pause", "", 0, 1, 1, 0, ParamKind::Toggle, DisplayFormat::FormatPlain,
-               "Pause Measuring", "Pause", true, "pause", nullptr),
+               "Pause Measuring", "Pause", true, "pause"),
     // Outputs: name, unit, min, max, default, format, full name, short name,
     // category, announce threshold, LV2 symbol.
     outputRow("Momentary", "LUFS", kMeterFloor, 5, kMeterFloor, DisplayFormat::FormatLoudness,
@@ -324,11 +350,10 @@ inline constexpr ParamSpec kParamSpecs[] = {
     ORLAVEX_HISTORY_10,
     ORLAVEX_HISTORY_10,
     ORLAVEX_HISTORY_10,  // History 1 .. History 60
-    controlRow("Host Updates", "", 0, 2, 1, 0, ParamKind::List, DisplayFormat::FormatPlain,
-               "Host Updates of the Readings", "Updates", false, "", kHostUpdatesNames),
-    controlRow("Transport", "", 0, kTransportModeCount - 1, 1, 0, ParamKind::List,
-               DisplayFormat::FormatPlain, "Follow the Host's Transport", "Transpt", true, "",
-               kTransportModeNames),
+    listRow("Host Updates", kHostUpdatesNames, 0, "Host Updates of the Readings", "Updates", false,
+            ""),
+    listRow("Transport", kTransportModeNames, 0, "Follow the Host's Transport", "Transpt", true,
+            ""),
     outputRow("PLR", "LU", kRatioFloor, kRatioTop, kRatioFloor, DisplayFormat::FormatRatioLu,
               "Peak to Loudness Ratio", "PLR", ParamCategory::Readings, kAnnounceTenths, "plr"),
     outputRow("PSR", "LU", kRatioFloor, kRatioTop, kRatioFloor, DisplayFormat::FormatRatioLu,
@@ -356,9 +381,9 @@ constexpr bool isHistoryIndex(std::int32_t index) {
 }
 
 // The number of items of a list (0 for other kinds): one per whole plain
-// value of its range.
+// value of its range, which the row checks below hold it to.
 constexpr std::int32_t listItemCount(const ParamSpec& s) {
-    return s.kind == ParamKind::List ? static_cast<std::int32_t>(s.max - s.min) + 1 : 0;
+    return s.itemCount;
 }
 
 // True when `index` names an output, which the plug-in writes and the host
@@ -411,10 +436,8 @@ constexpr std::size_t textLength(const char* text) {
     return std::string_view(text).size();
 }
 constexpr const char* rowProblem(const ParamSpec& s, bool point) {
-    if (s.name == nullptr || s.unit == nullptr || s.fullName == nullptr || s.shortName == nullptr ||
-        s.lv2Symbol == nullptr) {
-        return "a text is missing";
-    }
+    // A text left null does not compile here (its length is not a constant).
+    (void)(textLength(s.unit) + textLength(s.lv2Symbol));
     if (textLength(s.name) == 0 || textLength(s.fullName) == 0 || textLength(s.shortName) == 0) {
         return "a name is empty";
     }
@@ -429,14 +452,15 @@ constexpr const char* rowProblem(const ParamSpec& s, bool point) {
     const bool output = s.kind == ParamKind::Meter;
     if (output != (s.role == ParamRole::Output)) return "kind and role disagree";
     if (output && (!(s.announceThreshold > 0.0f) || s.step != 0.0f || s.automatable ||
-                   s.category == ParamCategory::Controls || s.items != nullptr)) {
+                   s.category == ParamCategory::Controls || s.itemCount != 0)) {
         return "an output needs a threshold, no step, no automation, a group of readings";
     }
     if (!output && (s.announceThreshold != 0.0f || s.category != ParamCategory::Controls)) {
         return "a control is in the Controls group and has no announce threshold";
     }
-    if ((s.kind == ParamKind::List) != (s.items != nullptr)) return "only a list has items";
-    if (s.kind == ParamKind::List && (s.min != 0.0f || s.step != 1.0f)) {
+    if ((s.kind == ParamKind::List) != (s.itemCount > 0)) return "only a list has items";
+    if (s.kind == ParamKind::List &&
+        (s.min != 0.0f || s.step != 1.0f || s.max != static_cast<float>(s.itemCount - 1))) {
         return "a list counts its items from 0 in steps of 1";
     }
     if ((s.kind == ParamKind::Toggle || s.kind == ParamKind::Trigger) &&

@@ -76,7 +76,7 @@ constexpr uint32_t propertiesOf(const ParamSpec& d) {
 constexpr PortInfo carrier(int32_t param, const char* comment) {
     const ParamSpec& d = paramSpec(param);
     const PortKind kind = d.role == ParamRole::Control ? PortKind::ControlIn : PortKind::ControlOut;
-    const PortLabels labels = d.items == kPlatformNames ? PortLabels::Platforms : PortLabels::None;
+    const PortLabels labels = param == ParamPlatform ? PortLabels::Platforms : PortLabels::None;
     return {d.lv2Symbol, d.name,          kind,   d.min,   d.max, d.defaultValue,
             unitOf(d),   propertiesOf(d), labels, comment, param};
 }
