@@ -70,7 +70,9 @@ bool fillParamProperties(int32_t index, VstParameterProperties* out) {
         const int n = static_cast<int>(index - ParamHistoryFirst + 1);
         std::snprintf(p.label, sizeof p.label, "%s %d: %s %d s Ago", d.name, n, d.fullName,
                       kHistoryPoints - n);
-        std::snprintf(p.shortLabel, sizeof p.shortLabel, "%s %d", d.shortName, n);
+        char shortName[sizeof p.label];  // cut to the short label's bound below
+        std::snprintf(shortName, sizeof shortName, "%s %d", d.shortName, n);
+        copyBounded(p.shortLabel, sizeof p.shortLabel, shortName);
     } else {
         copyBounded(p.label, sizeof p.label, d.fullName);
         copyBounded(p.shortLabel, sizeof p.shortLabel, d.shortName);
