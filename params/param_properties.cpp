@@ -26,8 +26,11 @@ void placeInView(int32_t index, int16_t& displayIndex, int16_t& inCategory) {
     inCategory = static_cast<int16_t>(same);
 }
 
+// `text` cut to size - 1 characters, terminated.
 void copyBounded(char* dest, std::size_t size, const char* text) {
-    std::snprintf(dest, size, "%s", text);
+    std::size_t i = 0;
+    for (; i + 1 < size && text[i] != '\0'; ++i) dest[i] = text[i];
+    dest[i] = '\0';
 }
 
 // Steps of a settable parameter, in normalized units: one item of a list,
@@ -70,7 +73,7 @@ bool fillParamProperties(int32_t index, VstParameterProperties* out) {
         const int n = static_cast<int>(index - ParamHistoryFirst + 1);
         std::snprintf(p.label, sizeof p.label, "%s %d: %s %d s Ago", d.name, n, d.fullName,
                       kHistoryPoints - n);
-        char shortName[sizeof p.label];  // cut to the short label's bound below
+        char shortName[sizeof p.label];  // cut to the short label's bound
         std::snprintf(shortName, sizeof shortName, "%s %d", d.shortName, n);
         copyBounded(p.shortLabel, sizeof p.shortLabel, shortName);
     } else {
