@@ -7,7 +7,6 @@ namespace orlavex {
 namespace {
 
 constexpr float kRelativeLimit = 12.0f;
-constexpr float kHistoryThreshold = 0.1f;
 
 }  // namespace
 
@@ -21,7 +20,7 @@ void publishHistory(const PublishTarget& target, const PassValues& pass,
             if (r < -kRelativeLimit) r = -kRelativeLimit;
             if (r > kRelativeLimit) r = kRelativeLimit;
         }
-        publishOutput(target, ParamHistoryFirst + i, r, kHistoryThreshold);
+        publishOutput(target, ParamHistoryFirst + i, r);
     }
 }
 

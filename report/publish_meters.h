@@ -22,9 +22,9 @@ struct PublishTarget {
 };
 
 // [audio] Writes the plain and normalized value of output `index`, and, when
-// the target announces, tells the host when it moved by at least
-// `threshold` since the host was last told.
-void publishOutput(const PublishTarget& target, int32_t index, float plain, float threshold);
+// the target announces, tells the host when it moved by at least its row's
+// announce threshold since the host was last told.
+void publishOutput(const PublishTarget& target, int32_t index, float plain);
 
 // [audio] Runs a publishing pass when a block closed or a watched control
 // changed (or the block asked for one: `block`), reading the engine's

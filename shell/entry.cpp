@@ -46,7 +46,6 @@ void fillEffect(PluginInstance& instance) {
 }  // namespace
 
 PluginInstance* createInstance(audioMasterCallback hostCallback) {
-    ensureParamTable();
     prepareTextFormatting();
 
     MeterEngine* engine = createMeterEngine(kCreationRate);
@@ -63,7 +62,7 @@ PluginInstance* createInstance(audioMasterCallback hostCallback) {
 
     startReport(instance->report);
     for (int32_t i = 0; i < kParamCount; ++i)
-        storePlainValue(instance->params, i, paramTable[i].defaultValue);
+        storePlainValue(instance->params, i, paramSpec(i).defaultValue);
 
     // The engine starts designed for 44.1 kHz and cleared; the report's
     // share of that reset writes the outputs' defaults, the status lines and

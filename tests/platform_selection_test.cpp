@@ -15,7 +15,6 @@ constexpr int32_t kFirst = 5;   // -14 LUFS, -2 dBTP
 constexpr int32_t kSecond = 7;  // -18 LUFS, -1 dBTP
 
 std::unique_ptr<ParamState> freshParams() {
-    ensureParamTable();
     return std::make_unique<ParamState>();
 }
 
