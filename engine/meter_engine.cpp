@@ -78,6 +78,8 @@ __attribute__((noinline)) TransportCall decideTransport(MeterEngine& engine, Tra
 // Once per host callback; its later pieces keep the hold, the restart is the
 // first piece's alone. While Transport is Free what was seen is forgotten,
 // so that the first answer after Free only tells where the transport stands.
+// The common cases (Free with nothing to forget, or the same answer as the
+// previous callback) decide here, without a call.
 inline TransportCall followTransport(MeterEngine& engine, const MeterBlockControls& controls) {
     TransportSeen& t = engine.transport;
     if (controls.host == HostTransport::LaterChunk) return {0, t.hold};
@@ -85,10 +87,18 @@ inline TransportCall followTransport(MeterEngine& engine, const MeterBlockContro
         t.noticeFramesLeft -= controls.callbackFrames;
     }
     if (controls.transport == TransportMode::Free) {
-        t.known = false;
-        t.noticeGiven = false;
-        t.hold = 0;
+        if (t.known || t.noticeGiven || t.hold != 0) {
+            t.known = false;
+            t.noticeGiven = false;
+            t.hold = 0;
+        }
         return {};
+    }
+    const bool playing = controls.host == HostTransport::Playing;
+    if (t.known && t.playing == playing && (playing || controls.host == HostTransport::Stopped)) {
+        // No start: the transport stands where it stood.
+        t.hold = controls.transport == TransportMode::WhilePlaying && !playing;
+        return {0, t.hold};
     }
     return decideTransport(engine, controls.transport, controls.host);
 }
@@ -155,16 +165,19 @@ MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const
                                    int32_t frames, MeterBlockControls controls) {
     const TransportCall call = followTransport(engine, controls);
     MeterBlockResult result{};
-    // A start of the transport resets here too, before any frame is measured.
-    if (controls.resetRequested || call.restart) {
-        clearMeasurement(engine, call.restart ? MeterReset::TransportStart : MeterReset::User);
-        result.reset = true;
-    }
-    // End of the previous stream: its last frames are read against silence
-    // before these frames (if any) are measured.
-    if (controls.endOfStream) {
-        endMeterStream(engine);
-        result.endOfStream = true;
+    if (controls.resetRequested || controls.endOfStream || call.restart) [[unlikely]] {
+        // A start of the transport resets here too, before any frame is
+        // measured.
+        if (controls.resetRequested || call.restart) {
+            clearMeasurement(engine, call.restart ? MeterReset::TransportStart : MeterReset::User);
+            result.reset = true;
+        }
+        // End of the previous stream: its last frames are read against
+        // silence before these frames (if any) are measured.
+        if (controls.endOfStream) {
+            endMeterStream(engine);
+            result.endOfStream = true;
+        }
     }
     // A missing input channel cannot be measured.
     const bool measuring =

@@ -99,10 +99,14 @@ VstIntPtr dispatcher(AEffect* effect, std::int32_t opcode, std::int32_t index, V
         case effMainsChanged:
             // Switching off is the end of a stream; switching on needs
             // nothing, as the flush leaves the measurement able to go on.
-            if (value == 0) instance->params.endOfStreamRequested.store(1);
+            if (value == 0) {
+                instance->params.endOfStreamRequested.store(1);
+                raiseAudioAttention(instance->params);
+            }
             return 0;
         case effStopProcess:
             instance->params.endOfStreamRequested.store(1);
+            raiseAudioAttention(instance->params);
             return 0;
         case effSetProcessPrecision:
             return value == kVstProcessPrecision32 ? 1 : 0;

@@ -1,0 +1,158 @@
+// What single callbacks cost, on both builds (it needs no benchmark library):
+//
+//   orlavex_callback_probe worst [block] [transport]
+//     The worst single callback: a fresh instance at 48 kHz is fed 4 s of
+//     noise to settle (every reading, the range included, is live), then
+//     20 s in `block`-frame callbacks; the same run is repeated and, for
+//     each callback of the run, its fastest time over the rounds is kept (a
+//     callback the machine interrupted once is not the plug-in's cost). It
+//     prints the highest of those, the callback it was and the median.
+//   orlavex_callback_probe run [block] [transport] [seconds]
+//     Only feeds the noise, for counting instructions with
+//     valgrind --tool=callgrind --toggle-collect='*processReplacing*'.
+//
+// transport: free (default), reset (Reset on play) or playing (While
+// playing); in the last two the host's transport plays throughout.
+// $ORLAVEX_PLUGIN names the plug-in (else the one of this build tree).
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "aeffect.h"
+#include "orlavex_params.h"
+#include "plugin_library.h"
+#include "test_signals.h"
+#include "vst_time_info.h"
+
+namespace {
+
+constexpr float kRate = 48000.0f;
+constexpr float kNoiseAmplitude = 0.25f;
+constexpr double kSettleSeconds = 4.0;
+constexpr double kProbeSeconds = 20.0;
+constexpr int kRounds = 15;
+
+const VstTimeInfo playingTime = [] {
+    VstTimeInfo t{};
+    t.sampleRate = 48000.0;
+    t.tempo = 120.0;
+    t.flags = kVstTransportPlaying;
+    return t;
+}();
+
+VstIntPtr timeTellingHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
+    return opcode == audioMasterGetTime ? reinterpret_cast<VstIntPtr>(&playingTime) : 0;
+}
+
+const vsthost::PluginLibrary& library() {
+    static const vsthost::PluginLibrary lib(vsthost::pluginPathOr(ORLAVEX_PLUGIN_PATH));
+    return lib;
+}
+
+AEffect* createEffect(orlavex::TransportMode mode) {
+    if (mode == orlavex::TransportMode::Free) return library().create(&vsthost::silentHost);
+    AEffect* effect = library().create(&timeTellingHost);
+    effect->setParameter(
+        effect, orlavex::ParamTransport,
+        orlavex::normalizedFromPlain(orlavex::ParamTransport, static_cast<float>(mode)));
+    return effect;
+}
+
+struct Stream {
+    testsignals::StereoSignal signal;
+    std::vector<float> outLeft;
+    std::vector<float> outRight;
+};
+
+void call(AEffect* effect, Stream& s, std::size_t start, std::int32_t frames) {
+    float* inputs[2] = {s.signal.left.data() + start, s.signal.right.data() + start};
+    float* outputs[2] = {s.outLeft.data(), s.outRight.data()};
+    effect->processReplacing(effect, inputs, outputs, frames);
+}
+
+// Settled through the accumulating callback, so that a count of
+// processReplacing's instructions takes the probed callbacks only.
+AEffect* settledEffect(orlavex::TransportMode mode, Stream& s, std::size_t settleFrames) {
+    AEffect* effect = createEffect(mode);
+    vsthost::setSampleRate(effect, kRate);
+    for (std::size_t f = 0; f + 512 <= settleFrames; f += 512) {
+        float* inputs[2] = {s.signal.left.data() + f, s.signal.right.data() + f};
+        float* outputs[2] = {s.outLeft.data(), s.outRight.data()};
+        effect->process(effect, inputs, outputs, 512);
+    }
+    return effect;
+}
+
+orlavex::TransportMode modeOf(const char* text) {
+    if (std::strcmp(text, "reset") == 0) return orlavex::TransportMode::ResetOnPlay;
+    if (std::strcmp(text, "playing") == 0) return orlavex::TransportMode::WhilePlaying;
+    return orlavex::TransportMode::Free;
+}
+
+int run(int argc, char** argv) {
+    const std::string what = argc > 1 ? argv[1] : "worst";
+    const std::int32_t block = argc > 2 ? std::atoi(argv[2]) : 32;
+    const orlavex::TransportMode mode = modeOf(argc > 3 ? argv[3] : "free");
+    const double seconds = argc > 4 ? std::atof(argv[4]) : kProbeSeconds;
+    if (block < 1 || block > 8192 || !(seconds > 0.0)) {
+        std::fprintf(stderr, "usage: orlavex_callback_probe worst|run [block] [transport] [s]\n");
+        return 2;
+    }
+    const std::size_t settle = static_cast<std::size_t>(kSettleSeconds * kRate);
+    const std::size_t probe = static_cast<std::size_t>(seconds * kRate);
+    Stream s{testsignals::stereoNoise(settle + probe + 8192, kNoiseAmplitude, 1),
+             std::vector<float>(8192), std::vector<float>(8192)};
+    const std::size_t calls = probe / static_cast<std::size_t>(block);
+
+    if (what == "run") {
+        AEffect* effect = settledEffect(mode, s, settle);
+        for (std::size_t i = 0; i < calls; ++i)
+            call(effect, s, settle + i * static_cast<std::size_t>(block), block);
+        vsthost::closeEffect(effect);
+        return 0;
+    }
+
+    std::vector<double> fastest(calls, 1e30);
+    for (int round = 0; round < kRounds; ++round) {
+        AEffect* effect = settledEffect(mode, s, settle);
+        for (std::size_t i = 0; i < calls; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            call(effect, s, settle + i * static_cast<std::size_t>(block), block);
+            const auto t1 = std::chrono::steady_clock::now();
+            fastest[i] = std::min(fastest[i], std::chrono::duration<double>(t1 - t0).count());
+        }
+        vsthost::closeEffect(effect);
+    }
+    const auto worst = std::max_element(fastest.begin(), fastest.end());
+    std::vector<double> sorted(fastest);
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(calls / 2),
+                     sorted.end());
+    const double budget = static_cast<double>(block) / static_cast<double>(kRate);
+    const std::size_t index = static_cast<std::size_t>(worst - fastest.begin());
+    std::printf(
+        "%d-bit, %d-frame callbacks, transport %s: worst %.2f us (callback %zu, "
+        "frames %zu..%zu after the settling), %.2f %% of the %.0f us budget; median "
+        "%.3f us\n",
+        static_cast<int>(8 * sizeof(void*)), block, argc > 3 ? argv[3] : "free", *worst * 1e6,
+        index, index * static_cast<std::size_t>(block),
+        (index + 1) * static_cast<std::size_t>(block), 100.0 * *worst / budget, budget * 1e6,
+        sorted[calls / 2] * 1e6);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
