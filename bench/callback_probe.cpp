@@ -10,12 +10,18 @@
 //   orlavex_callback_probe run [block] [transport] [seconds]
 //     Only feeds the noise, for counting instructions with
 //     valgrind --tool=callgrind --toggle-collect='*processReplacing*'.
+//   orlavex_callback_probe dump [block] [transport] [seconds]
+//     Feeds noise whose level steps every 0.7 s over 40 dB (so that every
+//     reading moves, the range included) and prints every parameter's value
+//     exactly (%a) every 37 callbacks and at the end: two builds or two
+//     versions that print the same read the same.
 //
 // transport: free (default), reset (Reset on play) or playing (While
 // playing); in the last two the host's transport plays throughout.
 // $ORLAVEX_PLUGIN names the plug-in (else the one of this build tree).
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +107,8 @@ int run(int argc, char** argv) {
     const orlavex::TransportMode mode = modeOf(argc > 3 ? argv[3] : "free");
     const double seconds = argc > 4 ? std::atof(argv[4]) : kProbeSeconds;
     if (block < 1 || block > 8192 || !(seconds > 0.0)) {
-        std::fprintf(stderr, "usage: orlavex_callback_probe worst|run [block] [transport] [s]\n");
+        std::fprintf(stderr,
+                     "usage: orlavex_callback_probe worst|run|dump [block] [transport] [s]\n");
         return 2;
     }
     const std::size_t settle = static_cast<std::size_t>(kSettleSeconds * kRate);
@@ -109,6 +116,32 @@ int run(int argc, char** argv) {
     Stream s{testsignals::stereoNoise(settle + probe + 8192, kNoiseAmplitude, 1),
              std::vector<float>(8192), std::vector<float>(8192)};
     const std::size_t calls = probe / static_cast<std::size_t>(block);
+
+    if (what == "dump") {
+        // Level steps: 0 dB down to -40 dB and back, every 0.7 s.
+        constexpr double kStepSeconds = 0.7;
+        const std::size_t step = static_cast<std::size_t>(kStepSeconds * kRate);
+        for (std::size_t f = 0; f < s.signal.left.size(); ++f) {
+            const std::size_t k = (f / step) % 9;
+            const double db = -5.0 * static_cast<double>(k < 5 ? k : 9 - k) * 2.0;
+            const float gain = static_cast<float>(std::pow(10.0, db / 20.0));
+            s.signal.left[f] *= gain;
+            s.signal.right[f] *= gain;
+        }
+        AEffect* effect = createEffect(mode);
+        vsthost::setSampleRate(effect, kRate);
+        const std::size_t total = (settle + probe) / static_cast<std::size_t>(block);
+        for (std::size_t i = 0; i < total; ++i) {
+            call(effect, s, i * static_cast<std::size_t>(block), block);
+            if (i % 37 != 0 && i + 1 != total) continue;
+            std::printf("%zu", i);
+            for (std::int32_t p = 0; p < effect->numParams; ++p)
+                std::printf(" %a", static_cast<double>(effect->getParameter(effect, p)));
+            std::printf("\n");
+        }
+        vsthost::closeEffect(effect);
+        return 0;
+    }
 
     if (what == "run") {
         AEffect* effect = settledEffect(mode, s, settle);
