@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cinttypes>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <semaphore>
 #include <stdexcept>
@@ -24,6 +26,7 @@ constexpr double kBlockSeconds = 0.1;
 constexpr const char* kMeasuringStatus = "Measuring...";
 constexpr const char* kTooShortStatus = "Too short to judge (under 3 s)";
 constexpr const char* kSilentStatus = "Silent: nothing measured";
+constexpr const char* kTooQuietStatus = "Too quiet to measure (below -70 LUFS)";
 
 // A reading, or none where the plug-in shows "-inf".
 std::optional<float> present(float value) {
@@ -57,7 +60,9 @@ struct Chunk {
     std::vector<float> left;
     std::vector<float> right;
     std::size_t frames = 0;
-    float peak = 0.0f;  // largest magnitude of the chunk's samples
+    float peak = 0.0f;  // largest magnitude of the chunk's finite samples
+    std::size_t nonFinite = 0;
+    std::size_t firstNonFiniteFrame = 0;  // within the chunk
 };
 
 // Decodes the next chunk; 0 frames at the end of the file (or on an error,
@@ -85,12 +90,18 @@ void decodeChunk(SNDFILE* file, int channelCount, MonoMode mono, Chunk& chunk) {
             std::memset(chunk.right.data(), 0, chunk.frames * sizeof(float));
         }
     }
-    // Non-finite samples count as 0, as in the plug-in.
+    // Non-finite samples are counted apart: the plug-in measures them as 0.
+    std::size_t nonFinite = 0;
     for (std::size_t i = 0; i < chunk.frames * channels; ++i) {
         const float m = std::fabs(in[i]);
+        if (!(m <= std::numeric_limits<float>::max())) {
+            if (nonFinite++ == 0) chunk.firstNonFiniteFrame = i / channels;
+            continue;
+        }
         peak = m > peak ? m : peak;
     }
     chunk.peak = peak;
+    chunk.nonFinite = nonFinite;
 }
 
 // Decodes one chunk ahead on a thread of its own that lives for the whole
@@ -152,11 +163,37 @@ float controlValue(HostedMeter& meter, std::int32_t index) {
     return value;
 }
 
-std::string oneDecimal(const char* format, double value) {
+std::string formatted(const char* format, double value) {
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
 }
+
+// An amount over a ceiling in dB, to the digit that shows it: one decimal,
+// two below 0.1 dB (a true peak of -0.99 against -1.0 is over by 0.01).
+std::string overAmount(double over) {
+    if (over < 0.005) return "less than 0.01 dB";
+    return formatted(over < 0.1 ? "%.2f dB" : "%.1f dB", over);
+}
+
+// A position in the file as h:mm:ss.fff.
+std::string timeStamp(std::int64_t frame, int rate) {
+    const std::int64_t ms = (frame * 1000 + rate / 2) / rate;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%" PRId64 ":%02d:%02d.%03d", ms / 3600000,
+                  static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60),
+                  static_cast<int>(ms % 1000));
+    return buffer;
+}
+
+// The plug-in's Status line names what the platform does with the
+// programme; its first words tell which way it goes.
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+constexpr const char* kOnTargetStatus = "On target";
+constexpr const char* kNotNormalizedStatus = "Not normalized: plays as is";
 
 Verdict judge(HostedMeter& meter, int platform, const ScanRequest& request,
               const Readings& readings) {
@@ -193,22 +230,62 @@ Verdict judge(HostedMeter& meter, int platform, const ScanRequest& request,
     v.tpOver = meter.plain(ParamTpOver) > 0.5f;
 
     // The scan is finished, so "Measuring..." would not be true: the file is
-    // too short to judge, or nothing in it reached the gate.
+    // too short to judge, or nothing in it reached the gate (digital
+    // silence, or a signal below it).
     if (!judged) {
         const bool tooShort = readings.integrated || readings.duration < kValidFromSeconds;
-        v.status = tooShort ? kTooShortStatus : kSilentStatus;
-        v.reasons.push_back(tooShort ? "too short (under 3 s)" : "silent: nothing measured");
+        const bool silent = !readings.samplePeak;
+        v.status = tooShort ? kTooShortStatus : silent ? kSilentStatus : kTooQuietStatus;
+        v.reasons.push_back(tooShort ? "too short (under 3 s)"
+                            : silent ? "silent: nothing measured"
+                                     : "too quiet: nothing reached the -70 LUFS gate");
     }
-    v.onTarget = judged && (v.status == "On target" || v.status == "Not normalized: plays as is");
-    if (judged && !v.onTarget && readings.integrated) {
+    if (readings.nonFiniteSamples > 0) {
+        const std::int64_t n = readings.nonFiniteSamples;
         v.reasons.push_back(
-            oneDecimal("off target by %.1f LU", std::fabs(*readings.integrated - v.target)));
+            std::to_string(n) + (n == 1 ? " non-finite sample" : " non-finite samples") +
+            " (first at " + timeStamp(readings.firstNonFiniteFrame, readings.sampleRate) + ")");
     }
-    if (v.tpOver) {
+    v.onTarget = judged && (v.status == kOnTargetStatus || v.status == kNotNormalizedStatus);
+    bool delivered = v.onTarget;
+    if (judged && !v.onTarget && readings.integrated) {
+        const std::string offBy = formatted("%.1f LU", std::fabs(*readings.integrated - v.target));
+        const bool quieter = startsWith(v.status, "Plays ");
+        if (request.strict || quieter || v.status.find("LU ") != std::string::npos) {
+            // Strictly every target; else a platform that only measures
+            // (LU above or below target), or one that turns down only and
+            // leaves a quiet master quieter than its target ("Plays ...").
+            v.reasons.push_back(
+                quieter && !request.strict
+                    ? "plays " + formatted("%.1f dB", std::fabs(*readings.integrated - v.target)) +
+                          " quieter than the target (not turned up)"
+                    : "off target by " + offBy);
+        } else {
+            // Turned down or up to the target: delivered as intended, if
+            // the peaks stay under the ceiling after the platform's gain.
+            delivered = true;
+            if (startsWith(v.status, "Turned up ") && readings.truePeak && v.gainToTarget &&
+                readings.nonFiniteSamples == 0) {
+                const double after = *readings.truePeak + *v.gainToTarget;
+                if (after > v.ceiling) {
+                    delivered = false;
+                    v.reasons.push_back(formatted("turned up %.1f dB", *v.gainToTarget) +
+                                        ", its true peak would be over the ceiling by " +
+                                        overAmount(after - v.ceiling));
+                }
+            }
+        }
+    }
+    if (v.tpOver && readings.nonFiniteSamples == 0) {
         const float over = readings.truePeak ? *readings.truePeak - v.effectiveCeiling : 0.0f;
-        v.reasons.push_back(oneDecimal("over the ceiling by %.1f dB", over));
+        v.reasons.push_back(
+            v.effectiveCeiling < v.ceiling
+                ? formatted("over the loud-master ceiling of %.1f dBTP by ", v.effectiveCeiling) +
+                      overAmount(over)
+                : "over the ceiling by " + overAmount(over));
     }
-    v.pass = v.onTarget && !v.tpOver;
+    v.pass = delivered && !v.tpOver && readings.nonFiniteSamples == 0;
+    if (!v.pass && v.reasons.empty()) v.reasons.push_back(v.status);
     return v;
 }
 
@@ -285,6 +362,13 @@ ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::st
                 float* left = current.left.data();
                 float* right = current.right.data();
                 samplePeak = std::max(samplePeak, current.peak);
+                if (current.nonFinite > 0) {
+                    if (readings.nonFiniteSamples == 0) {
+                        readings.firstNonFiniteFrame =
+                            position + static_cast<std::int64_t>(current.firstNonFiniteFrame);
+                    }
+                    readings.nonFiniteSamples += static_cast<std::int64_t>(current.nonFinite);
+                }
                 if (!probe) {
                     meter->process(left, right, static_cast<std::int32_t>(n));
                     position += static_cast<std::int64_t>(n);
@@ -335,7 +419,8 @@ ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::st
         readings.momentaryMax = reading(*meter, ParamMomentaryMax);
         readings.shortTermMax = reading(*meter, ParamShortTermMax);
         if (readings.shortTermMax) readings.range = outputValue(*meter, ParamRange);
-        if (samplePeak > 0.0f) readings.samplePeak = present(decibels(samplePeak));
+        // The tool's own reading, with no floor: -80 dBFS noise reads -80.
+        if (samplePeak > 0.0f) readings.samplePeak = decibels(samplePeak);
         // PLR as the plug-in publishes it, none where it shows "--".
         const float plr = meter->plain(ParamPlr);
         if (plr > kRatioShownAsDashesAtOrBelow) readings.plr = plr;

@@ -212,6 +212,7 @@ int run(int argc, char** argv) {
     if (options.target) noteSnap("--target", *options.target, ParamTarget);
     if (options.ceiling) noteSnap("--ceiling", *options.ceiling, ParamCeiling);
     request.mono = options.mono;
+    request.strict = options.strict;
     request.series = !options.plotPath.empty() || !options.seriesPath.empty();
 
     std::vector<std::unique_ptr<Job>> jobs;
