@@ -45,6 +45,7 @@ constexpr ParamNames kLaterNames[] = {
     {"Follow the Host's Transport", "Transpt"},
     {"Peak to Loudness Ratio", "PLR"},
     {"Peak to Short-Term Loudness Ratio", "PSR"},
+    {"True Peak of the Latest 100 ms Block", "BlockTP"},
 };
 constexpr int32_t kLaterCount = static_cast<int32_t>(sizeof kLaterNames / sizeof kLaterNames[0]);
 

@@ -84,6 +84,7 @@ void buildParamTable() {
     paramTable[ParamTransport].listCount = kTransportModeCount;
     setRow(ParamPlr, K::Meter, F::FormatRatioLu);
     setRow(ParamPsr, K::Meter, F::FormatRatioLu);
+    setRow(ParamBlockTruePeak, K::Meter, F::FormatPeak);
 }
 
 }  // namespace

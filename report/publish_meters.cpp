@@ -113,6 +113,7 @@ __attribute__((noinline)) void publishPass(const PublishTarget& target, const Me
     publishHistory(target, pass);
     publishOutput(target, ParamPlr, r.plr, kLoudnessThreshold);
     publishOutput(target, ParamPsr, r.psr, kLoudnessThreshold);
+    publishOutput(target, ParamBlockTruePeak, r.blockTruePeak, kLoudnessThreshold);
     // Switched to "Live": outputs this pass did not write (a status line that
     // kept its text) may have moved while the host was not told.
     if (nowLive) announceMovedOutputs(report, target.params, target.host);

@@ -37,6 +37,7 @@ struct PassValues {
     float effectiveCeiling;
     bool noTransportNotice;  // Status says "Host has no transport"
     float recentPeakDb;      // true peak of the last 3 s, [-70, 12]
+    float blockPeakDb;       // true peak of the latest 100 ms block, [-70, 12]
 };
 
 // [audio] Writes the plain and normalized value of output `index`, and, when

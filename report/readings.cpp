@@ -48,6 +48,7 @@ PassValues passValuesFor(const MeterState& meter, const PassControls& controls) 
     pass.passIntegrated = static_cast<float>(m.integrated);
     pass.truePeakDb = truePeakToDb(meter.truePeak.truePeakMax);
     pass.recentPeakDb = truePeakToDb(shortTermTruePeak(meter.truePeak));
+    pass.blockPeakDb = truePeakToDb(latestBlockTruePeak(meter.truePeak, m.blockFill > 0));
     pass.noTransportNotice = controls.noTransportNotice;
     pass.measurementValid = pass.passIntegrated > kMeterFloor &&
                             static_cast<double>(m.blocksTotal) * kBlockSeconds >= kValidFromSeconds;
@@ -88,6 +89,7 @@ MeterReadings meterReadingsOf(const MeasurementState& m, const PassValues& pass)
     r.plr = pass.truePeakDb > kMeterFloor && pass.passIntegrated > kMeterFloor
                 ? limited(pass.truePeakDb - pass.passIntegrated, kRatioLowest, kRatioTop)
                 : kRatioFloor;
+    r.blockTruePeak = pass.blockPeakDb;
     r.psr = pass.recentPeakDb > kMeterFloor && pass.passShortTerm > kMeterFloor
                 ? limited(pass.recentPeakDb - pass.passShortTerm, kRatioLowest, kRatioTop)
                 : kRatioFloor;

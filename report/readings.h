@@ -36,6 +36,7 @@ struct MeterReadings {
     float meterVsTarget;  // LU, [-18, 18]
     float plr;            // LU, [-19.9, 80]; kRatioFloor without a reading
     float psr;            // LU, [-19.9, 80]; kRatioFloor without a reading
+    float blockTruePeak;  // dBTP, [-70, 12]: the latest 100 ms block's
 };
 
 // [audio] The pass values of a measurement judged against `controls`.

@@ -308,9 +308,6 @@ ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::st
     try {
         Readings& readings = result.readings;
         std::unique_ptr<HostedMeter> meter;
-        // With a series, a second instance is reset at every block so that
-        // its True Peak output is the true peak of that block alone.
-        std::unique_ptr<HostedMeter> probe;
         std::int64_t blockLength = 0;
         std::int64_t position = 0;
         float samplePeak = 0.0f;
@@ -334,9 +331,9 @@ ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::st
                 progress.sampleRate = info.samplerate;
                 meter = std::make_unique<HostedMeter>(library);
                 meter->setSampleRate(static_cast<float>(info.samplerate));
-                if (request.series) {
-                    probe = std::make_unique<HostedMeter>(library);
-                    probe->setSampleRate(static_cast<float>(info.samplerate));
+                if (request.series && !meter->hasBlockTruePeak()) {
+                    return fail(path, "this orlavex.so has no Block TP output, which --series "
+                                      "and --plot read (use the plug-in built with the tool)");
                 }
                 // The plug-in's block length: the rate times 100 ms, rounded.
                 blockLength = std::lround(static_cast<double>(info.samplerate) * kBlockSeconds);
@@ -369,28 +366,27 @@ ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::st
                     }
                     readings.nonFiniteSamples += static_cast<std::int64_t>(current.nonFinite);
                 }
-                if (!probe) {
+                if (!request.series) {
                     meter->process(left, right, static_cast<std::int32_t>(n));
                     position += static_cast<std::int64_t>(n);
                 } else {
                     // Callbacks end on block boundaries, so every 100 ms the
-                    // outputs show the loudness up to exactly that block.
+                    // outputs show the loudness up to exactly that block, and
+                    // Block TP the true peak of that block in the one
+                    // measurement.
                     std::size_t done = 0;
                     while (done < n) {
                         const std::int64_t intoBlock = position % blockLength;
                         const std::size_t part = static_cast<std::size_t>(std::min<std::int64_t>(
                             blockLength - intoBlock, static_cast<std::int64_t>(n - done)));
                         meter->process(left + done, right + done, static_cast<std::int32_t>(part));
-                        probe->process(left + done, right + done, static_cast<std::int32_t>(part));
                         done += part;
                         position += static_cast<std::int64_t>(part);
                         if (position % blockLength == 0) {
                             Series& s = result.series;
                             s.momentary.push_back(reading(*meter, ParamMomentary));
                             s.shortTerm.push_back(reading(*meter, ParamShortTerm));
-                            probe->endOfStream();
-                            s.truePeak.push_back(reading(*probe, ParamTruePeak));
-                            probe->setPlain(ParamReset, 1.0f);
+                            s.truePeak.push_back(reading(*meter, ParamBlockTruePeak));
                         }
                     }
                 }
@@ -408,14 +404,28 @@ ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::st
         // The last frames: the plug-in counts the true peak they hold and
         // publishes once more; the loudness keeps its last complete block.
         meter->endOfStream();
-        if (probe && position % blockLength != 0) {
-            probe->endOfStream();
-            result.series.momentary.push_back(reading(*meter, ParamMomentary));
-            result.series.shortTerm.push_back(reading(*meter, ParamShortTerm));
-            result.series.truePeak.push_back(reading(*probe, ParamTruePeak));
-        }
         readings.integrated = reading(*meter, ParamIntegrated);
         readings.truePeak = reading(*meter, ParamTruePeak);
+        if (request.series) {
+            Series& s = result.series;
+            if (position % blockLength != 0) {
+                s.momentary.push_back(reading(*meter, ParamMomentary));
+                s.shortTerm.push_back(reading(*meter, ParamShortTerm));
+                s.truePeak.push_back(reading(*meter, ParamBlockTruePeak));
+            }
+            // The flush reads the last frames' interpolation against the
+            // silence that follows them: what it adds to the true peak lies
+            // after the last frame, in the last block. Every other peak is in
+            // its own block, so the series' largest peak is the file's.
+            std::optional<float> largest;
+            for (const std::optional<float>& p : s.truePeak) {
+                if (p && (!largest || *p > *largest)) largest = p;
+            }
+            if (!s.truePeak.empty() && readings.truePeak &&
+                (!largest || *readings.truePeak > *largest)) {
+                s.truePeak.back() = readings.truePeak;
+            }
+        }
         readings.momentaryMax = reading(*meter, ParamMomentaryMax);
         readings.shortTermMax = reading(*meter, ParamShortTermMax);
         if (readings.shortTermMax) readings.range = outputValue(*meter, ParamRange);
