@@ -332,8 +332,9 @@ ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::st
                 meter = std::make_unique<HostedMeter>(library);
                 meter->setSampleRate(static_cast<float>(info.samplerate));
                 if (request.series && !meter->hasBlockTruePeak()) {
-                    return fail(path, "this orlavex.so has no Block TP output, which --series "
-                                      "and --plot read (use the plug-in built with the tool)");
+                    return fail(path,
+                                "this orlavex.so has no Block TP output, which --series "
+                                "and --plot read (use the plug-in built with the tool)");
                 }
                 // The plug-in's block length: the rate times 100 ms, rounded.
                 blockLength = std::lround(static_cast<double>(info.samplerate) * kBlockSeconds);
