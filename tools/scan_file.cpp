@@ -91,14 +91,21 @@ void decodeChunk(SNDFILE* file, int channelCount, MonoMode mono, Chunk& chunk) {
         }
     }
     // Non-finite samples are counted apart: the plug-in measures them as 0.
+    // Branch-free, so that the loop stays vectorisable; where the first one
+    // is, a second pass finds in the rare chunk that has any.
+    const std::size_t samples = chunk.frames * channels;
     std::size_t nonFinite = 0;
-    for (std::size_t i = 0; i < chunk.frames * channels; ++i) {
+    for (std::size_t i = 0; i < samples; ++i) {
         const float m = std::fabs(in[i]);
-        if (!(m <= std::numeric_limits<float>::max())) {
-            if (nonFinite++ == 0) chunk.firstNonFiniteFrame = i / channels;
-            continue;
-        }
-        peak = m > peak ? m : peak;
+        const bool finite = m <= std::numeric_limits<float>::max();
+        const float counted = finite ? m : 0.0f;
+        peak = counted > peak ? counted : peak;
+        nonFinite += finite ? 0 : 1;
+    }
+    if (nonFinite > 0) {
+        std::size_t i = 0;
+        while (std::fabs(in[i]) <= std::numeric_limits<float>::max()) ++i;
+        chunk.firstNonFiniteFrame = i / channels;
     }
     chunk.peak = peak;
     chunk.nonFinite = nonFinite;
