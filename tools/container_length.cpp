@@ -112,7 +112,10 @@ DeclaredLength aiff(const Bytes& b, bool fromPipe) {
             const std::uint64_t offset = b.be(at + 8, 4);
             d.dataOffset = at + 16 + offset;
             ssnd = true;
-            if (size == kAllOnes32 || (fromPipe && (size <= 8 || size >= kSoxUnknownSize))) {
+            // sox's placeholder also stands in a file that a pipe was saved to.
+            if (size == kAllOnes32 ||
+                (size >= 8 + offset && size - 8 - offset == kSoxUnknownSize) ||
+                (fromPipe && (size <= 8 || size >= kSoxUnknownSize))) {
                 d.unknown = true;
             } else if (size >= 8 + offset) {
                 d.dataBytes = size - 8 - offset;

@@ -126,6 +126,12 @@ TEST_F(ScanTool, StreamsOfUnknownLengthAreReadToTheirEnd) {
         EXPECT_EQ(piped.err, "");
         ASSERT_NE(piped.out.find(",\"sample_rate\""), std::string::npos) << piped.out;
         EXPECT_EQ(piped.out.substr(piped.out.find(",\"sample_rate\"")), readings);
+        // The same stream saved to a file keeps its markers.
+        ASSERT_TRUE(shell(producer + " >" + quoted(file("saved"))));
+        const ToolRun saved = scan("--json --check " + quoted(file("saved")));
+        EXPECT_EQ(saved.status, 0) << saved.err;
+        ASSERT_NE(saved.out.find(",\"sample_rate\""), std::string::npos) << saved.out;
+        EXPECT_EQ(saved.out.substr(saved.out.find(",\"sample_rate\"")), readings);
     }
     // A real length that the stream does not hold.
     const std::string bytes = std::to_string(fs::file_size(wav) * 83 / 100);
@@ -135,7 +141,7 @@ TEST_F(ScanTool, StreamsOfUnknownLengthAreReadToTheirEnd) {
         << cutPipe.err;
     // A stream cut short in a container that has no length: the end tells.
     const ToolRun cutOgg =
-        scan("-", true, "ffmpeg -v error -i " + in + " -c:a libvorbis -f ogg - | head -c 20000");
+        scan("-", true, "ffmpeg -v quiet -i " + in + " -c:a libvorbis -f ogg - | head -c 20000");
     EXPECT_EQ(cutOgg.status, 2);
     EXPECT_NE(cutOgg.err.find("-: truncated: the Ogg stream stops before its last page"),
               std::string::npos)
@@ -158,7 +164,7 @@ TEST_F(ScanTool, PipesThatCannotBeMeasuredSayWhy) {
          "-: no audio header in the stream (raw samples or not audio; pipe WAV, AIFF or AU)"},
         {"cat " + quoted(flac),
          "-: cannot be read from a pipe (FLAC needs a file that can be read out of order"},
-        {"ffmpeg -v error -i " + quoted(flac) + " -f wav -rf64 always -",
+        {"ffmpeg -v quiet -i " + quoted(flac) + " -f wav -rf64 always -",
          "-: cannot be read from a pipe: its RF64 header gives no length"},
     };
     for (const auto& c : cases) {
