@@ -258,7 +258,9 @@ Verdict judge(HostedMeter& meter, int platform, const ScanRequest& request,
     if (judged && !v.onTarget && readings.integrated) {
         const std::string offBy = formatted("%.1f LU", std::fabs(*readings.integrated - v.target));
         const bool quieter = startsWith(v.status, "Plays ");
-        if (request.strict || quieter || v.status.find("LU ") != std::string::npos) {
+        const bool turned =
+            startsWith(v.status, "Turned down ") || startsWith(v.status, "Turned up ");
+        if (request.strict || !turned) {
             // Strictly every target; else a platform that only measures
             // (LU above or below target), or one that turns down only and
             // leaves a quiet master quieter than its target ("Plays ...").
