@@ -53,6 +53,14 @@ struct MeasurementState {
     uint32_t shortTermCount[kHistogramBins];
     double gatingPower[kHistogramBins];
     double shortTermPower[kHistogramBins];
+    // The occupied bins of each histogram lie in [low, high] (high < low
+    // while it is empty): the sums over the bins skip the empty ones, whose
+    // zeros change no sum, so a block closes in time with the programme's
+    // spread rather than the histogram's width.
+    int32_t gatingLow;
+    int32_t gatingHigh;
+    int32_t shortTermLow;
+    int32_t shortTermHigh;
 
     // Finer search for the momentary maximum (10 ms sub-blocks). A sub-block's
     // energy is the growth of blockEnergy over it, so the block arithmetic
