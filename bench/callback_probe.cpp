@@ -16,6 +16,13 @@
 //     exactly (%a) every 37 callbacks and at the end: two builds or two
 //     versions that print the same read the same.
 //
+//   orlavex_callback_probe side [block] [transport] [seconds]
+//     (when built with libebur128) libebur128 with momentary, short-term,
+//     integrated, range and true peak (histogram mode) and the plug-in's
+//     whole callback on the same noise (120 s unless given), in `block`-frame
+//     calls (512 unless given), best of three each; prints both per frame and
+//     the ratio.
+//
 // transport: free (default), reset (Reset on play) or playing (While
 // playing); in the last two the host's transport plays throughout.
 // $ORLAVEX_PLUGIN names the plug-in (else the one of this build tree).
@@ -35,6 +42,10 @@
 #include "plugin_library.h"
 #include "test_signals.h"
 #include "vst_time_info.h"
+
+#if defined(ORLAVEX_PROBE_EBUR128)
+#include <ebur128.h>
+#endif
 
 namespace {
 
@@ -101,15 +112,85 @@ orlavex::TransportMode modeOf(const char* text) {
     return orlavex::TransportMode::Free;
 }
 
+#if defined(ORLAVEX_PROBE_EBUR128)
+double ebur128Seconds(const std::vector<float>& interleaved, std::size_t frames,
+                      std::int32_t block) {
+    ebur128_state* st =
+        ebur128_init(2, static_cast<unsigned long>(kRate),
+                     EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA |
+                         EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (std::size_t f = 0; f < frames; f += static_cast<std::size_t>(block)) {
+        const std::size_t n = std::min(static_cast<std::size_t>(block), frames - f);
+        ebur128_add_frames_float(st, interleaved.data() + 2 * f, n);
+    }
+    double momentary = 0.0, shortTerm = 0.0;
+    ebur128_loudness_momentary(st, &momentary);
+    ebur128_loudness_shortterm(st, &shortTerm);
+    double integrated = 0.0, range = 0.0, peakL = 0.0, peakR = 0.0;
+    ebur128_loudness_global(st, &integrated);
+    ebur128_loudness_range(st, &range);
+    ebur128_true_peak(st, 0, &peakL);
+    ebur128_true_peak(st, 1, &peakR);
+    const auto t1 = std::chrono::steady_clock::now();
+    // The readings are taken, so none of the work can be left out.
+    if (!(integrated + range + peakL + peakR + momentary + shortTerm < 1e300)) std::abort();
+    ebur128_destroy(&st);
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+int sideBySide(std::int32_t block, orlavex::TransportMode mode, double seconds) {
+    const std::size_t frames = static_cast<std::size_t>(seconds * kRate);
+    Stream s{testsignals::stereoNoise(frames, kNoiseAmplitude, 1),
+             std::vector<float>(static_cast<std::size_t>(block)),
+             std::vector<float>(static_cast<std::size_t>(block))};
+    std::vector<float> interleaved(2 * frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        interleaved[2 * i] = s.signal.left[i];
+        interleaved[2 * i + 1] = s.signal.right[i];
+    }
+    double ebur = 1e30;
+    double orlavex = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        ebur = std::min(ebur, ebur128Seconds(interleaved, frames, block));
+        AEffect* effect = createEffect(mode);
+        vsthost::setSampleRate(effect, kRate);
+        const auto t0 = std::chrono::steady_clock::now();
+        for (std::size_t f = 0; f + static_cast<std::size_t>(block) <= frames;
+             f += static_cast<std::size_t>(block))
+            call(effect, s, f, block);
+        const auto t1 = std::chrono::steady_clock::now();
+        orlavex = std::min(orlavex, std::chrono::duration<double>(t1 - t0).count());
+        vsthost::closeEffect(effect);
+    }
+    const double n = static_cast<double>(frames);
+    std::printf(
+        "%d-bit, %d-frame calls: libebur128 %.1f ns per frame, Orlavex %.2f ns per "
+        "frame, ratio %.2f\n",
+        static_cast<int>(8 * sizeof(void*)), block, ebur / n * 1e9, orlavex / n * 1e9,
+        ebur / orlavex);
+    return 0;
+}
+#endif
+
 int run(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "worst";
-    const std::int32_t block = argc > 2 ? std::atoi(argv[2]) : 32;
+    const bool side = what == "side";
+    const std::int32_t block = argc > 2 ? std::atoi(argv[2]) : side ? 512 : 32;
     const orlavex::TransportMode mode = modeOf(argc > 3 ? argv[3] : "free");
-    const double seconds = argc > 4 ? std::atof(argv[4]) : kProbeSeconds;
+    const double seconds = argc > 4 ? std::atof(argv[4]) : side ? 120.0 : kProbeSeconds;
     if (block < 1 || block > 8192 || !(seconds > 0.0)) {
         std::fprintf(stderr,
-                     "usage: orlavex_callback_probe worst|run|dump [block] [transport] [s]\n");
+                     "usage: orlavex_callback_probe worst|run|dump|side [block] [transport] [s]\n");
         return 2;
+    }
+    if (side) {
+#if defined(ORLAVEX_PROBE_EBUR128)
+        return sideBySide(block, mode, seconds);
+#else
+        std::fprintf(stderr, "orlavex_callback_probe: built without libebur128\n");
+        return 2;
+#endif
     }
     const std::size_t settle = static_cast<std::size_t>(kSettleSeconds * kRate);
     const std::size_t probe = static_cast<std::size_t>(seconds * kRate);
