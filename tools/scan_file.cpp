@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
@@ -487,15 +488,34 @@ class ProgrammeScan {
     float samplePeak_ = 0.0f;
 };
 
+// Waits until `word` differs from `old`: first spinning for up to a
+// millisecond (a chunk takes about as long, so a partner that is on its way
+// is met without a sleep and a wake-up on each chunk), then blocking.
+uint32_t waitForChange(const std::atomic<uint32_t>& word, uint32_t old) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    for (int spins = 0;; ++spins) {
+        const uint32_t now = word.load(std::memory_order_acquire);
+        if (now != old) return now;
+        if ((spins & 63) == 63 && std::chrono::steady_clock::now() > until) break;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    word.wait(old, std::memory_order_acquire);
+    return word.load(std::memory_order_acquire);
+}
+
 // Feeds chunks to a second programme on a thread of its own that lives for
 // the whole scan, side by side with the caller's own feeding of the same
-// chunk: an album measures while its files do.
+// chunk: an album measures while its files do. The two meet on every chunk,
+// so each waits for the other by spinning first (waitForChange).
 class SideFeeder {
   public:
     SideFeeder() : worker_([this] { run(); }) {}
     ~SideFeeder() {
-        stop_ = true;
-        request_.release();
+        stop_.store(true, std::memory_order_relaxed);
+        posted_.fetch_add(1, std::memory_order_release);
+        posted_.notify_one();
         worker_.join();
     }
     SideFeeder(const SideFeeder&) = delete;
@@ -505,34 +525,39 @@ class SideFeeder {
     void start(ProgrammeScan& programme, const Chunk& chunk) {
         programme_ = &programme;
         chunk_ = &chunk;
-        request_.release();
+        posted_.fetch_add(1, std::memory_order_release);
+        posted_.notify_one();
     }
     // Waits for the chunk started last. An exception of the feeding thread
     // is thrown here.
     void wait() {
-        done_.acquire();
+        const uint32_t target = posted_.load(std::memory_order_relaxed);
+        uint32_t now = fed_.load(std::memory_order_acquire);
+        while (now != target) now = waitForChange(fed_, now);
         if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
     }
 
   private:
     void run() {
+        uint32_t seen = 0;
         for (;;) {
-            request_.acquire();
-            if (stop_) return;
+            seen = waitForChange(posted_, seen);
+            if (stop_.load(std::memory_order_relaxed)) return;
             try {
                 programme_->feed(*chunk_);
             } catch (...) {
                 error_ = std::current_exception();
             }
-            done_.release();
+            fed_.store(seen, std::memory_order_release);
+            fed_.notify_one();
         }
     }
     ProgrammeScan* programme_ = nullptr;
     const Chunk* chunk_ = nullptr;
     std::exception_ptr error_;
     std::atomic<bool> stop_{false};
-    std::counting_semaphore<2> request_{0};
-    std::binary_semaphore done_{0};
+    std::atomic<uint32_t> posted_{0};  // chunks handed over
+    std::atomic<uint32_t> fed_{0};     // the last chunk fed, by its number
     std::thread worker_;
 };
 
