@@ -4,6 +4,7 @@
 
 #include "param_table.h"
 #include "platform_presets.h"
+#include "thread_id.h"
 
 namespace orlavex {
 
@@ -13,22 +14,6 @@ void storePlainValue(ParamState& params, int32_t index, float plain) {
 }
 
 namespace {
-
-// An id of the calling thread, without a call or an import: the thread
-// pointer. The x86 and x86-64 TLS ABI keeps the address of each thread's
-// control block in the block's first word, at %fs:0 (x86-64) or %gs:0 (x86);
-// it is what the C library's pthread_self returns.
-uintptr_t thisThread() {
-    uintptr_t self;
-#if defined(__x86_64__)
-    __asm__("mov %%fs:0, %0" : "=r"(self));
-#elif defined(__i386__)
-    __asm__("mov %%gs:0, %0" : "=r"(self));
-#else
-#error "thisThread: x86 or x86-64 only"
-#endif
-    return self;
-}
 
 // The slot `thread` holds in `announcers`, or -1.
 int32_t announcerSlot(const ParamState& params, uintptr_t thread) {
@@ -66,15 +51,16 @@ bool announcingOnThisThread(const ParamState& params) {
     return announcerSlot(params, thisThread()) >= 0;
 }
 
-void announceControls(ParamState& params, HostLink host) {
+void announceParams(ParamState& params, HostLink host, const int32_t* indices, int32_t count) {
     const audioMasterCallback callback = host.hostCallback;
-    if (callback == nullptr) return;
+    if (callback == nullptr || count <= 0) return;
     const uintptr_t self = thisThread();
     if (announcerSlot(params, self) >= 0) return;  // from inside its own announcement
     // More threads announcing at once than slots: theirs carry the values.
     const int32_t slot = claimAnnouncerSlot(params, self);
     if (slot < 0) return;
-    for (int32_t i = 0; i < kControlCount; ++i) {
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t i = indices[k];
         const float value = params.normValues[i].load();
         callback(host.effect, audioMasterAutomate, i, 0, nullptr, value);
         if (i >= ParamPrevPlatform && i <= ParamReset && value < 0.5f) {
@@ -93,6 +79,13 @@ void announceControls(ParamState& params, HostLink host) {
         if (platformShownElsewhere(params)) showPlatformInForce(params);
     }
     params.announcers[slot].store(0, std::memory_order_relaxed);
+}
+
+void announceControls(ParamState& params, HostLink host) {
+    static constexpr int32_t kControls[kControlCount] = {
+        ParamPlatform,     ParamTarget, ParamCeiling, ParamPrevPlatform,
+        ParamNextPlatform, ParamReset,  ParamPause};
+    announceParams(params, host, kControls, kControlCount);
 }
 
 namespace {

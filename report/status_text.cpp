@@ -12,7 +12,7 @@ namespace {
 constexpr float kSerialThreshold = 0.5f;
 
 double shown(float v) {
-    return static_cast<double>(v);
+    return shownToOneDecimal(v);
 }
 
 }  // namespace

@@ -51,7 +51,12 @@ VstIntPtr dispatcher(AEffect* effect, std::int32_t opcode, std::int32_t index, V
             destroyInstance(instance);
             return 0;
         case effSetProgram:
-            if (isProgramValue(value)) {
+            // The program in force is no change: the user's Target and TP
+            // Ceiling stay, as for a write of the platform in force to
+            // Platform, so a host that sets the saved program after the
+            // saved chunk keeps the user's values.
+            if (isProgramValue(value) &&
+                value != instance->params.platformIndex.load(std::memory_order_relaxed)) {
                 selectPlatform(instance->params, static_cast<std::int32_t>(value));
                 announceControls(instance->params, hostLinkOf(*instance));
             }
