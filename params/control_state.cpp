@@ -76,9 +76,12 @@ VstIntPtr setStateChunk(ParamState& params, HostLink host, const void* data, Vst
     storePlainValue(params, ParamPause, saved.paused ? 1.0f : 0.0f);
     storePlainValue(params, ParamHostUpdates, static_cast<float>(saved.hostUpdates));
     storePlainValue(params, ParamTransport, static_cast<float>(saved.transport));
-    // The host is told of what changed, and only that: a host takes each
-    // announcement as an edit, so a session that restores its own state
-    // stays unmodified.
+    // A host takes each announcement as a user's edit. So the host is told
+    // of what changed and only that, and a restore into an instance the host
+    // has not yet driven (a saved session being set up: Qtractor restores
+    // the chunk, then sets the values it saved) names nothing and only asks
+    // the host to read the values again, so a reopened session stays
+    // unmodified.
     int32_t changed[std::size(kSavedIndices)];
     int32_t changedCount = 0;
     for (std::size_t i = 0; i < std::size(kSavedIndices); ++i) {
@@ -86,7 +89,13 @@ VstIntPtr setStateChunk(ParamState& params, HostLink host, const void* data, Vst
             changed[changedCount++] = kSavedIndices[i];
         }
     }
-    announceParams(params, host, changed, changedCount);
+    const bool settingUp = !params.hostHasDriven.exchange(true, std::memory_order_relaxed);
+    if (changedCount == 0) return 1;
+    if (settingUp) {
+        askHostToReread(params, host);
+    } else {
+        announceParams(params, host, changed, changedCount);
+    }
     return 1;
 }
 

@@ -17,8 +17,10 @@ VstIntPtr getStateChunk(ParamState& params, void* ptr);
 
 // [control] effSetChunk: restores Platform, Target, TP Ceiling, Pause, Host
 // Updates and Transport from a chunk of `size` bytes and returns 1,
-// announcing those of them whose value changed (nothing when none did). A
-// chunk that does not decode changes nothing and returns 0.
+// announcing those of them whose value changed (nothing when none did); into
+// an instance the host has not yet driven (hostHasDriven) it only asks the
+// host to read the values again. A chunk that does not decode changes
+// nothing and returns 0.
 VstIntPtr setStateChunk(ParamState& params, HostLink host, const void* data, VstIntPtr size);
 
 }  // namespace orlavex

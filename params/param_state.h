@@ -59,6 +59,10 @@ struct ParamState {
     StateChunkSlot chunkSlots[kStateChunkSlots];
     // Counts the slots taken over when every slot had another owner. [control]
     std::atomic<uint32_t> chunkTakeovers;
+    // Set once the host has driven the instance: set a control, chosen a
+    // program, restored a chunk or switched the plug-in on. Until then the
+    // host is setting up a saved session. Control threads, relaxed.
+    std::atomic<bool> hostHasDriven;
     // End of stream: stored [control] by the dispatcher when the host stops
     // processing (effStopProcess, or effMainsChanged switching off),
     // consumed [audio] with an exchange by the next callback, which then

@@ -51,9 +51,13 @@ bool announcingOnThisThread(const ParamState& params) {
     return announcerSlot(params, thisThread()) >= 0;
 }
 
-void announceParams(ParamState& params, HostLink host, const int32_t* indices, int32_t count) {
+namespace {
+
+// audioMasterAutomate for the `count` parameters at `indices` (none when 0),
+// then audioMasterUpdateDisplay.
+void announce(ParamState& params, HostLink host, const int32_t* indices, int32_t count) {
     const audioMasterCallback callback = host.hostCallback;
-    if (callback == nullptr || count <= 0) return;
+    if (callback == nullptr) return;
     const uintptr_t self = thisThread();
     if (announcerSlot(params, self) >= 0) return;  // from inside its own announcement
     // More threads announcing at once than slots: theirs carry the values.
@@ -79,6 +83,16 @@ void announceParams(ParamState& params, HostLink host, const int32_t* indices, i
         if (platformShownElsewhere(params)) showPlatformInForce(params);
     }
     params.announcers[slot].store(0, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void announceParams(ParamState& params, HostLink host, const int32_t* indices, int32_t count) {
+    if (count > 0) announce(params, host, indices, count);
+}
+
+void askHostToReread(ParamState& params, HostLink host) {
+    announce(params, host, nullptr, 0);
 }
 
 void announceControls(ParamState& params, HostLink host) {
@@ -122,6 +136,7 @@ void setParamValue(ParamState& params, HostLink host, int32_t index, float value
     // A value that is not a number is no value: the parameter keeps its own
     // and nothing is announced.
     if (std::isnan(value)) return;
+    params.hostHasDriven.store(true, std::memory_order_relaxed);
     const float v = value;
     const bool reentrant = announcingOnThisThread(params);
     const float old = params.plainValues[index].load();

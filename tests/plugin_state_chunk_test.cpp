@@ -211,6 +211,55 @@ TEST(StateChunk, ARestoreAnnouncesExactlyTheControlsItChanged) {
     }
 }
 
+// A chunk restored into an instance the host has not driven yet is a saved
+// session being set up (Qtractor restores the chunk, then sets the values it
+// saved): no control is named, so no host records an edit, and one display
+// update asks the host to read the values again. Once the host has set a
+// control, chosen a program or switched the plug-in on, a restore names
+// what it changed.
+TEST(StateChunk, ARestoreIntoAFreshInstanceOnlyAsksTheHostToReadAgain) {
+    Instance saved;
+    setUserState(saved);
+    const std::vector<std::uint8_t> chunk = getChunk(saved);
+    {
+        Instance fresh;
+        fresh.clearCalls();
+        ASSERT_EQ(setChunk(fresh, chunk), 1);
+        const std::vector<testhost::HostCall> calls = fresh.calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].opcode, audioMasterUpdateDisplay);
+        EXPECT_EQ(controlsOf(fresh).texts, controlsOf(saved).texts);
+    }
+    {
+        Instance fresh;  // a fresh instance's own state: nothing changes
+        const std::vector<std::uint8_t> own = getChunk(fresh);
+        fresh.clearCalls();
+        ASSERT_EQ(setChunk(fresh, own), 1);
+        EXPECT_TRUE(fresh.calls().empty());
+    }
+    struct Driving {
+        const char* what;
+        void (*drive)(Instance&);
+    };
+    const Driving drivings[] = {
+        {"a control set", [](Instance& h) { h.set(kPause, 0.0f); }},
+        {"a program chosen", [](Instance& h) { h.dispatch(effSetProgram, 0, 0); }},
+        {"switched on", [](Instance& h) { h.dispatch(effMainsChanged, 0, 1); }},
+        {"processing started", [](Instance& h) { h.dispatch(effStartProcess); }},
+        {"a chunk restored before", [](Instance& h) { setChunk(h, getChunk(h)); }},
+    };
+    for (const Driving& d : drivings) {
+        SCOPED_TRACE(d.what);
+        Instance driven;
+        d.drive(driven);
+        driven.clearCalls();
+        ASSERT_EQ(setChunk(driven, chunk), 1);
+        EXPECT_EQ(driven.automatedIndices(),
+                  (std::vector<std::int32_t>{kPlatform, kTarget, kCeiling, kPause, kHostUpdates,
+                                             kTransport}));
+    }
+}
+
 // Hosts set the saved program after the chunk (Qtractor does, after loading
 // a preset or a session) or before it: either way the user's Target and TP
 // Ceiling stay, and the program set after the chunk announces nothing.
