@@ -31,16 +31,19 @@ PassControls passControlsOf(const ParamState& params) {
 namespace {
 
 // Tells the host of output `index` when it moved by at least its threshold
-// since the host was last told (lastSent), and never of the value it holds.
+// since the host was last told (lastSent), and never of the value it holds:
+// the host holds the normalized value it was told, so a reading that moves
+// beyond the output's range, where it normalizes to the same, is no news.
 void announceIfMoved(ReportState& report, ParamState& params, HostLink host, int32_t index) {
     const float plain = params.plainValues[index].load();
     float& sent = report.lastSent[index];
     if (plain == sent || std::fabs(plain - sent) < report.announceThreshold[index]) return;
+    const float norm = params.normValues[index].load();
+    if (sent != kNotSeen && norm == normalizeValue(paramTable[index], sent)) return;
     sent = plain;
     const audioMasterCallback callback = host.hostCallback;
     if (callback != nullptr) {
-        callback(host.effect, audioMasterAutomate, index, 0, nullptr,
-                 params.normValues[index].load());
+        callback(host.effect, audioMasterAutomate, index, 0, nullptr, norm);
     }
 }
 
