@@ -29,9 +29,10 @@ struct StateChunkSlot {
 };
 
 struct ParamState {
-    // Controls (0..6) are written by the control thread, outputs (7..80) by
-    // the audio thread and by the measurement reset; both threads read.
-    // Whole-word, sequentially consistent.
+    // Controls (0..6, Host Updates, Transport) are written by the control
+    // thread, outputs (7..80, PLR, PSR) by the audio thread and by the
+    // measurement reset; both threads read. Whole-word, sequentially
+    // consistent.
     std::atomic<float> plainValues[kParamCount];
     std::atomic<float> normValues[kParamCount];
     // Written: control threads (selectPlatform). Read: audio thread, without
