@@ -78,6 +78,10 @@ inline constexpr float kValidFromSeconds = 3.0f;
 // Toggles and triggers are on at or above this plain value; TP Over is over
 // above it.
 inline constexpr float kOnFrom = 0.5f;
+// [any] The one rule for a switch's plain value: on from kOnFrom (NaN: off).
+inline constexpr bool switchOn(float plain) {
+    return plain >= kOnFrom;
+}
 
 // Transport: how the measurement follows the host's transport. The plain
 // value is the item's number; normalized, item / 2.
@@ -353,7 +357,7 @@ inline constexpr ParamSpec kParamSpecs[] = {
     listRow("Host Updates", kHostUpdatesNames, 0, "Host Updates of the Readings", "Updates", false,
             ""),
     listRow("Transport", kTransportModeNames, 0, "Follow the Host's Transport", "Transpt", true,
-            ""),
+            "transport"),
     outputRow("PLR", "LU", kRatioFloor, kRatioTop, kRatioFloor, DisplayFormat::FormatRatioLu,
               "Peak to Loudness Ratio", "PLR", ParamCategory::Readings, kAnnounceTenths, "plr"),
     outputRow("PSR", "LU", kRatioFloor, kRatioTop, kRatioFloor, DisplayFormat::FormatRatioLu,
