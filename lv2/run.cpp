@@ -127,14 +127,14 @@ void run(LV2_Handle handle, uint32_t frames) {
     const float* inRight = instance.ports[PortInRight];
     float* outLeft = instance.ports[PortOutLeft];
     float* outRight = instance.ports[PortOutRight];
-    bool notice = false;
+    MeterBlockResult result{};
     uint32_t start = 0;
     do {
         const uint32_t n = frames - start < kMeasureChunk ? frames - start : kMeasureChunk;
         const float* l = inLeft != nullptr ? inLeft + start : nullptr;
         const float* r = inRight != nullptr ? inRight + start : nullptr;
         const auto count = static_cast<int32_t>(n);
-        notice = processMeterBlock(*instance.engine, l, r, count, block).noTransportNotice;
+        result = processMeterBlock(*instance.engine, l, r, count, block);
         passMeterAudio(l, outLeft != nullptr ? outLeft + start : nullptr, count);
         passMeterAudio(r, outRight != nullptr ? outRight + start : nullptr, count);
         // The rest of the run is the same host callback.
@@ -144,7 +144,8 @@ void run(LV2_Handle handle, uint32_t frames) {
     } while (start < frames);
 
     PassControls inForce = controlsInForce(controls);
-    inForce.noTransportNotice = notice;
+    inForce.noTransportNotice = result.noTransportNotice;
+    inForce.waitingForPlay = result.waitingForPlay;
     writeOutputs(instance, inForce);
 }
 

@@ -122,13 +122,15 @@ void publishMeters(ReportState& report, ParamState& params, HostLink host,
                    const MeterEngine& engine, MeterBlockResult block) {
     PassControls controls = passControlsOf(params);
     controls.noTransportNotice = block.noTransportNotice;
+    controls.waitingForPlay = block.waitingForPlay;
     // A new Host Updates mode also runs a pass, so that switching to "Live"
     // tells the host at once what it has not been told.
     const HostUpdates updates = hostUpdatesOf(params.plainValues[ParamHostUpdates].load());
     const bool changed =
         controls.target != report.seenTarget || controls.ceiling != report.seenCeiling ||
         controls.paused != report.seenPaused || controls.platform != report.seenPlatform ||
-        updates != report.seenHostUpdates || controls.noTransportNotice != report.seenNotice;
+        updates != report.seenHostUpdates || controls.noTransportNotice != report.seenNotice ||
+        controls.waitingForPlay != report.seenWaiting;
     if (changed) {
         report.seenTarget = controls.target;
         report.seenCeiling = controls.ceiling;
@@ -136,6 +138,7 @@ void publishMeters(ReportState& report, ParamState& params, HostLink host,
         report.seenPlatform = controls.platform;
         report.seenHostUpdates = updates;
         report.seenNotice = controls.noTransportNotice;
+        report.seenWaiting = controls.waitingForPlay;
     } else if (!block.blockClosed) {
         return;
     }

@@ -48,6 +48,7 @@ PassValues passValuesFor(const MeterSnapshot& m, const PassControls& controls) {
     pass.truePeakDb = truePeakToDb(m.truePeak);
     pass.recentPeakDb = truePeakToDb(m.recentTruePeak);
     pass.noTransportNotice = controls.noTransportNotice;
+    pass.waitingForPlay = controls.waitingForPlay;
     pass.measurementValid = pass.passIntegrated > kMeterFloor &&
                             static_cast<double>(m.blocksTotal) * kBlockSeconds >= kValidFromSeconds;
     pass.loudMasterActive = false;

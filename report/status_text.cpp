@@ -29,6 +29,9 @@ void composeStatus(const ParamState& params, const PassValues& pass, char (&s)[k
         case StatusKind::Measuring:
             formatText(s, sizeof s, "%s", kStartStatusLine);
             break;
+        case StatusKind::WaitingForPlay:
+            formatText(s, sizeof s, "Waiting for playback");
+            break;
         case StatusKind::NotNormalized:
             formatText(s, sizeof s, "Not normalized: plays as is");
             break;

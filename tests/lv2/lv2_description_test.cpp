@@ -102,7 +102,7 @@ std::size_t labelCount(const PortInfo& p) {
         case PortLabels::Platforms:
             return 17;
         case PortLabels::StatusKinds:
-            return 10;
+            return 11;
         case PortLabels::TransportModes:
             return 3;
         case PortLabels::PeakStatusKinds:
