@@ -225,6 +225,7 @@ MeterSnapshot meterSnapshot(const MeterEngine& engine) {
     s.shortTermMax = m.shortTermMax;
     s.truePeak = truePeakOf(engine.meter.truePeak);
     s.recentTruePeak = shortTermTruePeak(engine.meter.truePeak);
+    s.blockTruePeak = latestBlockTruePeak(engine.meter.truePeak, m.blockFill > 0);
     s.blocksTotal = m.blocksTotal;
     for (int32_t i = 0; i < kHistoryPoints; ++i) s.history[i] = engine.history.points[i];
     return s;

@@ -108,15 +108,17 @@ void endMeterStream(MeterEngine& engine);
 
 // The readings as they stand, a plain record copied out.
 struct MeterSnapshot {
-    double momentary;               // LUFS, >= -70
-    double shortTerm;               // LUFS, >= -70
-    double integrated;              // LUFS, >= -70
-    double loudnessRange;           // LU, >= 0
-    double momentaryMax;            // LUFS, >= -70
-    double shortTermMax;            // LUFS, >= -70
-    double truePeak;                // highest true peak, linear (1.0 = full scale)
-    double recentTruePeak;          // true peak of the latest 30 blocks (3 s), linear
-    int32_t blocksTotal;            // 100 ms blocks measured since the last reset
+    double momentary;       // LUFS, >= -70
+    double shortTerm;       // LUFS, >= -70
+    double integrated;      // LUFS, >= -70
+    double loudnessRange;   // LU, >= 0
+    double momentaryMax;    // LUFS, >= -70
+    double shortTermMax;    // LUFS, >= -70
+    double truePeak;        // highest true peak, linear (1.0 = full scale)
+    double recentTruePeak;  // true peak of the latest 30 blocks (3 s), linear
+    double blockTruePeak;   // of the open 100 ms block while it has frames, else the last closed
+                            // one, linear
+    int32_t blocksTotal;    // 100 ms blocks measured since the last reset
     float history[kHistoryPoints];  // one point a second, oldest first, LUFS (-70: none)
 };
 

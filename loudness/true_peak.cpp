@@ -135,4 +135,9 @@ double shortTermTruePeak(const TruePeakState& state) {
     return peak;
 }
 
+double latestBlockTruePeak(const TruePeakState& state, bool openBlockHasFrames) {
+    if (openBlockHasFrames || state.blockPeaksInRing == 0) return state.openBlockPeak;
+    return state.blockPeaks[(state.blockPeakWrite + kShortTermBlocks - 1) % kShortTermBlocks];
+}
+
 }  // namespace orlavex

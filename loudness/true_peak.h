@@ -109,4 +109,8 @@ inline double truePeakOf(const TruePeakState& state) {
 // Linear true peak of the latest 30 closed blocks (3 s), 0 while none.
 double shortTermTruePeak(const TruePeakState& state);
 
+// Linear true peak of the latest 100 ms block: the open one while it holds
+// frames (`openBlockHasFrames`), else the one closed last; 0 while none.
+double latestBlockTruePeak(const TruePeakState& state, bool openBlockHasFrames);
+
 }  // namespace orlavex

@@ -30,7 +30,7 @@ struct StateChunkSlot {
 
 struct ParamState {
     // Controls (0..6, Host Updates, Transport) are written by the control
-    // thread, outputs (7..80, PLR, PSR) by the audio thread and by the
+    // thread, outputs (7..80, PLR, PSR, Block TP) by the audio thread and by the
     // measurement reset; both threads read. Whole-word, sequentially
     // consistent.
     std::atomic<float> plainValues[kParamCount];

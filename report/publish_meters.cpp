@@ -111,6 +111,7 @@ __attribute__((noinline)) void publishPass(const PublishTarget& target, const Me
     publishHistory(target, pass, meter.history);
     publishOutput(target, ParamPlr, r.plr);
     publishOutput(target, ParamPsr, r.psr);
+    publishOutput(target, ParamBlockTruePeak, r.blockTruePeak);
     // Every output is written above, and a status serial the host was not
     // told of is published by publishText: switched to "Live", this pass has
     // told the host of everything that moved.

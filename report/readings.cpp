@@ -47,6 +47,7 @@ PassValues passValuesFor(const MeterSnapshot& m, const PassControls& controls) {
     pass.passIntegrated = static_cast<float>(m.integrated);
     pass.truePeakDb = truePeakToDb(m.truePeak);
     pass.recentPeakDb = truePeakToDb(m.recentTruePeak);
+    pass.blockPeakDb = truePeakToDb(m.blockTruePeak);
     pass.noTransportNotice = controls.noTransportNotice;
     pass.waitingForPlay = controls.waitingForPlay;
     pass.measurementValid = pass.passIntegrated > kMeterFloor &&
@@ -88,6 +89,7 @@ MeterReadings meterReadingsOf(const MeterSnapshot& m, const PassValues& pass) {
     r.plr = pass.truePeakDb > kMeterFloor && pass.passIntegrated > kMeterFloor
                 ? limited(pass.truePeakDb - pass.passIntegrated, kRatioLowest, kRatioTop)
                 : kRatioFloor;
+    r.blockTruePeak = pass.blockPeakDb;
     r.psr = pass.recentPeakDb > kMeterFloor && pass.passShortTerm > kMeterFloor
                 ? limited(pass.recentPeakDb - pass.passShortTerm, kRatioLowest, kRatioTop)
                 : kRatioFloor;

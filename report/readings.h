@@ -38,6 +38,7 @@ struct PassValues {
     bool noTransportNotice;  // Status says "Host has no transport"
     bool waitingForPlay;     // "While playing" holds the measurement: the transport stands
     float recentPeakDb;      // true peak of the last 3 s, [-70, 12]
+    float blockPeakDb;       // true peak of the latest 100 ms block, [-70, 12]
 };
 
 // Every number a pass shows, in the outputs' units.
@@ -56,6 +57,7 @@ struct MeterReadings {
     float meterVsTarget;  // LU, [-18, 18]
     float plr;            // LU, [-19.9, 80]; kRatioFloor without a reading
     float psr;            // LU, [-19.9, 80]; kRatioFloor without a reading
+    float blockTruePeak;  // dBTP, [-70, 12]: the latest 100 ms block's
 };
 
 // [audio] The pass values of the readings judged against `controls`.
