@@ -35,11 +35,12 @@ void publishMetersDue(ReportState& report, ParamState& params, HostLink host,
 // [audio] Runs a publishing pass when a block closed or a watched control
 // changed (or the block asked for one: `block`), reading the engine's
 // snapshot. The controls are read only when they may have moved
-// (`report.controlsUnread`): most callbacks end at the first test.
+// (`report.controlsUnread`): most callbacks end at the first test, which
+// passes only while the notice and the waiting state stand.
 inline void publishMeters(ReportState& report, ParamState& params, HostLink host,
                           const MeterEngine& engine, MeterBlockResult block) {
     if (!block.blockClosed && !report.controlsUnread &&
-        block.noTransportNotice == report.seenNotice)
+        block.noTransportNotice == report.seenNotice && block.waitingForPlay == report.seenWaiting)
         return;
     publishMetersDue(report, params, host, engine, block);
 }

@@ -49,6 +49,7 @@ PassValues passValuesFor(const MeterSnapshot& m, const PassControls& controls) {
     pass.recentPeakDb = truePeakToDb(m.recentTruePeak);
     pass.blockPeakDb = truePeakToDb(m.blockTruePeak);
     pass.noTransportNotice = controls.noTransportNotice;
+    pass.waitingForPlay = controls.waitingForPlay;
     pass.measurementValid = pass.passIntegrated > kMeterFloor &&
                             static_cast<double>(m.blocksTotal) * kBlockSeconds >= kValidFromSeconds;
     pass.loudMasterActive = false;

@@ -55,6 +55,9 @@ struct ReportState {
     // reads them. While it is false a callback that closes no block and
     // changes no notice publishes nothing and reads no control.
     bool controlsUnread;
+    // Holder of the measurement: whether the last pass found the measurement
+    // held until the transport plays.
+    bool seenWaiting;
 };
 
 static_assert(std::atomic<char>::is_always_lock_free);

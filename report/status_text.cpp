@@ -10,7 +10,7 @@ namespace orlavex {
 namespace {
 
 double shown(float v) {
-    return static_cast<double>(v);
+    return shownToOneDecimal(v);
 }
 
 }  // namespace
@@ -28,6 +28,9 @@ void composeStatus(const ParamState& params, const PassValues& pass, char (&s)[k
             break;
         case StatusKind::Measuring:
             formatText(s, sizeof s, "%s", kStartStatusLine);
+            break;
+        case StatusKind::WaitingForPlay:
+            formatText(s, sizeof s, "Waiting for playback");
             break;
         case StatusKind::NotNormalized:
             formatText(s, sizeof s, "Not normalized: plays as is");
