@@ -21,6 +21,7 @@
 #include "../params/host_link.h"
 #include "../params/param_state.h"
 #include "../report/report_state.h"
+#include "editor_link.h"
 #include "transport_state.h"
 
 namespace orlavex {
@@ -61,6 +62,10 @@ struct PluginInstance {
     // --- The host's transport as last seen (transport_follow.h): the audio
     // callback that holds the measurement ---
     TransportState transport;
+
+    // --- The editor window, when the host opened it (editor_link.h): the
+    // host's GUI thread ---
+    EditorLink editorLink;
 };
 
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
