@@ -24,7 +24,10 @@ void composeStatus(const ParamState& params, const PassValues& pass, char (&s)[k
         return;
     }
     const bool paused = params.plainValues[ParamPause].load() > 0.5f;
-    const StatusVerdict v = statusVerdictOf(pass, paused);
+    statusLineOf(statusVerdictOf(pass, paused), s);
+}
+
+void statusLineOf(const StatusVerdict& v, char (&s)[kStatusTextSize]) {
     const double a = shown(v.amount);
     switch (v.kind) {
         case StatusKind::Paused:
@@ -58,7 +61,10 @@ void composeStatus(const ParamState& params, const PassValues& pass, char (&s)[k
 }
 
 void composePeakStatus(const PassValues& pass, char (&s)[kStatusTextSize]) {
-    const PeakStatusVerdict v = peakStatusVerdictOf(pass);
+    peakStatusLineOf(peakStatusVerdictOf(pass), s);
+}
+
+void peakStatusLineOf(const PeakStatusVerdict& v, char (&s)[kStatusTextSize]) {
     const double a = shown(v.amount);
     switch (v.kind) {
         case PeakStatusKind::NoPeak:
