@@ -1,5 +1,7 @@
 #include "meter_view.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -47,11 +49,26 @@ void fill(cairo_t* cr, const Rect& r, uint32_t rgb, double alpha = 1.0) {
 enum class Face { Sans, SansBold, Mono, MonoBold };
 enum class Align { Left, Right, Centre };
 
+// The four faces, made once per process and kept (cairo's toy faces are
+// shared and safe to use from any thread).
+std::atomic<cairo_font_face_t*> faces[4];
+
 void setFace(cairo_t* cr, Face face, double size) {
-    const bool mono = face == Face::Mono || face == Face::MonoBold;
-    const bool bold = face == Face::SansBold || face == Face::MonoBold;
-    cairo_select_font_face(cr, mono ? kMono : kSans, CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    const int i = static_cast<int>(face);
+    cairo_font_face_t* f = faces[i].load(std::memory_order_acquire);
+    if (f == nullptr) {
+        const bool mono = face == Face::Mono || face == Face::MonoBold;
+        const bool bold = face == Face::SansBold || face == Face::MonoBold;
+        cairo_font_face_t* made =
+            cairo_toy_font_face_create(mono ? kMono : kSans, CAIRO_FONT_SLANT_NORMAL,
+                                       bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        if (faces[i].compare_exchange_strong(f, made, std::memory_order_acq_rel)) {
+            f = made;
+        } else {
+            cairo_font_face_destroy(made);  // another thread made it first
+        }
+    }
+    cairo_set_font_face(cr, f);
     cairo_set_font_size(cr, size);
 }
 
@@ -288,14 +305,16 @@ void drawGraph(cairo_t* cr, const MeterLayout& L, const DisplaySnapshot& s,
     cairo_line_to(cr, P.x + P.w, ty);
     cairo_stroke(cr);
 
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
     const int32_t shown = traceShown(trace, v);
     const double traceAge = shown * kTraceStepSeconds;
+    // About one point per two pixels: more would not show, and cost.
+    const int32_t stride = std::max<int32_t>(1, static_cast<int32_t>(2 * shown / P.w));
     // Momentary, thin, from the trace.
     colour(cr, kColourMomentary);
     cairo_set_line_width(cr, 1.0 * k);
     bool pen = false;
-    for (int32_t age = shown - 1; age >= 0; --age) {
+    for (int32_t age = shown - 1; age >= 0; age -= stride) {
         const TraceSample* t = traceSample(trace, age);
         if (!measured(t->momentary)) {
             pen = false;
@@ -333,7 +352,7 @@ void drawGraph(cairo_t* cr, const MeterLayout& L, const DisplaySnapshot& s,
         const float rel = s.history[i];
         point(age, rel > kShownAsDashesAtOrBelow ? s.target + rel : kMeterFloor);
     }
-    for (int32_t age = shown - 1; age >= 0; --age)
+    for (int32_t age = shown - 1; age >= 0; age -= stride)
         point(age * kTraceStepSeconds, traceSample(trace, age)->shortTerm);
     cairo_stroke(cr);
     cairo_restore(cr);
