@@ -2,7 +2,6 @@
 
 #include <cairo-xcb.h>
 #include <cairo.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
@@ -289,7 +288,6 @@ EditorWindow* editorOpen(const OrlavexSnapshotSource& source, uint32_t parent,
     w->layout = display::layoutFor(scaleOf(c, screen));
     w->wakeRead = pipeEnds[0];
     w->wakeWrite = pipeEnds[1];
-    fcntl(w->wakeRead, F_SETFL, O_NONBLOCK);
     w->lastIdleMs.store(milliseconds());
     display::clearTrace(w->trace);
     w->exposed = true;
