@@ -65,8 +65,33 @@ int32_t asIndex(float v, int32_t count) {
     return i;
 }
 
+// True once the outputs hold what a run wrote: the target in force always
+// lies in the Target range then. A host that hands the UI its output
+// buffers before the plug-in ever ran (Qtractor with its engine stopped)
+// hands over zeros, which are no readings.
+bool outputsWritten(const float (&p)[kPortCount]) {
+    const PortInfo& target = portInfo(PortTargetInForce);
+    return p[PortTargetInForce] >= target.min && p[PortTargetInForce] <= target.max;
+}
+
 // [host UI thread] The snapshot from the ports as last seen.
-void compose(const float (&p)[kPortCount], DisplaySnapshot& s) {
+void compose(const float (&ports)[kPortCount], DisplaySnapshot& s) {
+    float p[kPortCount];
+    std::memcpy(p, ports, sizeof p);
+    if (!outputsWritten(p)) {
+        // Nothing measured yet: every output at its default (the floors),
+        // judged against the chosen platform.
+        for (uint32_t i = 0; i < kPortCount; ++i)
+            if (portInfo(i).kind == PortKind::ControlOut) p[i] = portInfo(i).defaultValue;
+        const int32_t platform = asIndex(p[PortPlatform], kPlatformCount);
+        if (platform != kCustomPlatform) {
+            p[PortTargetInForce] = platformPresets[platform].target;
+            p[PortCeilingInForce] = platformPresets[platform].ceiling;
+        } else {
+            p[PortTargetInForce] = p[PortTarget];
+            p[PortCeilingInForce] = p[PortCeiling];
+        }
+    }
     std::memset(&s, 0, sizeof s);
     s.momentary = p[PortMomentary];
     s.shortTerm = p[PortShortTerm];

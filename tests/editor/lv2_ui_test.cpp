@@ -212,6 +212,19 @@ TEST_F(Lv2Ui, ShowsWhatTheOutputsSay) {
     EXPECT_GT(overPixels(ui.grab()), 200) << "true peak -0.9 dBTP not shown as over -1";
 }
 
+TEST_F(Lv2Ui, ZerosBeforeTheFirstRunAreNoReadings) {
+    // Qtractor hands a UI its output buffers before the plug-in ever ran:
+    // all zeros, which must not read as 0.0 LUFS and a true peak of 0 dBTP.
+    OpenUi ui(descriptor);
+    ASSERT_NE(ui.handle, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const x11test::Image before = ui.grab();
+    for (uint32_t i = 0; i < kPortCount; ++i)
+        if (portInfo(i).kind == PortKind::ControlOut) ui.event(i, 0.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(ui.grab().pixels, before.pixels);
+}
+
 TEST_F(Lv2Ui, ClicksWriteTheControlsFromIdle) {
     OpenUi ui(descriptor);
     ASSERT_NE(ui.handle, nullptr);
