@@ -535,22 +535,78 @@ double graphY(const MeterLayout& L, const GraphScale& g, double lufs) {
     return L.plot.y + L.plot.h * (g.top - lufs) / (g.top - g.bottom);
 }
 
+Rect regionRect(const MeterLayout& L, Region region) {
+    const double k = L.scale, w = L.width;
+    switch (region) {
+        case RegionControls:
+            return Rect{0, 0, w, 44 * k};
+        case RegionReadings:
+            return Rect{0, 44 * k, 250 * k, 246 * k};
+        case RegionGraph:
+            return Rect{250 * k, 44 * k, w - 250 * k, 246 * k};
+        case RegionPeak:
+            return Rect{0, 290 * k, w, 56 * k};
+        case RegionStatus:
+            return Rect{0, 346 * k, w, 44 * k};
+        case RegionActions:
+            return Rect{0, 390 * k, w, static_cast<double>(L.height) - 390 * k};
+        case RegionAll:
+            break;
+    }
+    return Rect{0, 0, w, static_cast<double>(L.height)};
+}
+
+uint32_t changedRegions(const DisplaySnapshot& a, const DisplaySnapshot& b) {
+    uint32_t r = 0;
+    const bool judged =
+        a.target != b.target || a.tolerance != b.tolerance || a.platform != b.platform;
+    if (judged || a.ceiling != b.ceiling) r |= RegionControls;
+    if (judged || a.integrated != b.integrated || a.shortTerm != b.shortTerm ||
+        a.momentary != b.momentary || a.range != b.range)
+        r |= RegionReadings;
+    if (judged || a.historyCount != b.historyCount ||
+        std::memcmp(a.history, b.history, sizeof a.history) != 0)
+        r |= RegionGraph;
+    if (a.truePeak != b.truePeak || a.ceiling != b.ceiling || a.tpOver != b.tpOver ||
+        a.tpHeadroom != b.tpHeadroom || a.plr != b.plr || a.psr != b.psr)
+        r |= RegionPeak;
+    if (a.tpOver != b.tpOver || std::memcmp(a.status, b.status, sizeof a.status) != 0 ||
+        std::memcmp(a.peakStatus, b.peakStatus, sizeof a.peakStatus) != 0)
+        r |= RegionStatus;
+    if (a.paused != b.paused || a.transport != b.transport || a.hostUpdates != b.hostUpdates ||
+        a.seconds != b.seconds)
+        r |= RegionActions;
+    return r;
+}
+
 void drawMeter(cairo_t* cr, const MeterLayout& L, const DisplaySnapshot& s,
-               const LoudnessTrace& trace, const ViewState& v) {
+               const LoudnessTrace& trace, const ViewState& v, uint32_t regions) {
+    regions &= RegionAll;
+    if (regions == 0) return;
     cairo_save(cr);
+    for (uint32_t bit = 1; bit < RegionAll; bit <<= 1) {
+        if ((regions & bit) == 0) continue;
+        const Rect r = regionRect(L, static_cast<Region>(bit));
+        cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+    }
+    cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     colour(cr, kColourBackground);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    const double k = L.scale;
-    fill(cr, Rect{0, 0, static_cast<double>(L.width), 44 * k}, kColourPanel);
-    fill(cr, Rect{0, 390 * k, static_cast<double>(L.width), 50 * k}, kColourPanel);
-    drawControlsRow(cr, L, s);
-    drawLeftPanel(cr, L, s);
-    drawGraph(cr, L, s, trace, v);
-    drawPeakRow(cr, L, s);
-    drawStatusRow(cr, L, s);
-    drawActionsRow(cr, L, s);
+    if ((regions & RegionControls) != 0) {
+        fill(cr, regionRect(L, RegionControls), kColourPanel);
+        drawControlsRow(cr, L, s);
+    }
+    if ((regions & RegionReadings) != 0) drawLeftPanel(cr, L, s);
+    if ((regions & RegionGraph) != 0) drawGraph(cr, L, s, trace, v);
+    if ((regions & RegionPeak) != 0) drawPeakRow(cr, L, s);
+    if ((regions & RegionStatus) != 0) drawStatusRow(cr, L, s);
+    if ((regions & RegionActions) != 0) {
+        const double k = L.scale;
+        fill(cr, Rect{0, 390 * k, static_cast<double>(L.width), 50 * k}, kColourPanel);
+        drawActionsRow(cr, L, s);
+    }
     cairo_restore(cr);
 }
 

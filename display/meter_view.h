@@ -58,9 +58,29 @@ GraphScale graphScaleFor(const DisplaySnapshot& s, const LoudnessTrace& trace, c
 // [any] The y coordinate of `lufs` in the plot.
 double graphY(const MeterLayout& layout, const GraphScale& g, double lufs);
 
-// [view thread] Paints the whole face.
+// The face's regions, as bits: a frame repaints only those whose inputs
+// changed.
+enum Region : uint32_t {
+    RegionControls = 1u << 0,  // platform, target, ceiling
+    RegionReadings = 1u << 1,  // integrated, short-term, momentary, range
+    RegionGraph = 1u << 2,
+    RegionPeak = 1u << 3,  // true peak, over, PLR, PSR
+    RegionStatus = 1u << 4,
+    RegionActions = 1u << 5,  // buttons and the measured time
+    RegionAll = (1u << 6) - 1,
+};
+
+// [any] The window rectangle of one region (a single bit).
+Rect regionRect(const MeterLayout& layout, Region region);
+
+// [any] The regions whose inputs differ between two snapshots (the trace
+// and the view state count for the graph; the caller adds them).
+uint32_t changedRegions(const DisplaySnapshot& before, const DisplaySnapshot& after);
+
+// [view thread] Paints the regions in `regions` (bits of Region), leaving
+// every other pixel as it was.
 void drawMeter(cairo_t* cr, const MeterLayout& layout, const DisplaySnapshot& s,
-               const LoudnessTrace& trace, const ViewState& v);
+               const LoudnessTrace& trace, const ViewState& v, uint32_t regions = RegionAll);
 
 // Pointer input: button 1 is a click, 4 and 5 the wheel up and down.
 // [view thread] What the input at (x, y) asks of the controls; a click on

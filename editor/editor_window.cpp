@@ -131,6 +131,7 @@ struct EditorWindow {
     display::ViewState view;
     uint32_t paintedTraceSerial;
     bool exposed;
+    bool graphToggled;
     cairo_surface_t* backBuffer;
     cairo_surface_t* windowSurface;
 };
@@ -159,12 +160,20 @@ void deliverActions(EditorWindow& w) {
     w.delivering.store(false, std::memory_order_release);
 }
 
-void paint(EditorWindow& w) {
+// Repaints the regions in `regions` into the back buffer and copies just
+// those to the window.
+void paint(EditorWindow& w, uint32_t regions) {
     cairo_t* cr = cairo_create(w.backBuffer);
-    display::drawMeter(cr, w.layout, w.shown, w.trace, w.view);
+    display::drawMeter(cr, w.layout, w.shown, w.trace, w.view, regions);
     cairo_destroy(cr);
     cairo_surface_flush(w.backBuffer);
     cr = cairo_create(w.windowSurface);
+    for (uint32_t bit = 1; bit < display::RegionAll; bit <<= 1) {
+        if ((regions & bit) == 0) continue;
+        const display::Rect r = display::regionRect(w.layout, static_cast<display::Region>(bit));
+        cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+    }
+    cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, w.backBuffer, 0, 0);
     cairo_paint(cr);
@@ -187,7 +196,7 @@ bool handleEvents(EditorWindow& w) {
                 const display::ControlAction a =
                     display::actionAt(w.layout, w.shown, w.view, b->event_x, b->event_y, b->detail);
                 if (a.kind != display::ControlKind::None) pushAction(w, a);
-                if (w.view.longSpan != wasLong) w.exposed = true;
+                if (w.view.longSpan != wasLong) w.graphToggled = true;
                 break;
             }
             default:
@@ -208,13 +217,17 @@ void* run(void* arg) {
         if (now >= due) {
             std::memset(&w.next, 0, sizeof w.next);
             w.source.read(w.source.context, &w.next);
-            const bool changed = std::memcmp(&w.next, &w.shown, sizeof w.next) != 0;
-            if (changed) std::memcpy(&w.shown, &w.next, sizeof w.shown);
+            uint32_t regions = display::changedRegions(w.shown, w.next);
+            std::memcpy(&w.shown, &w.next, sizeof w.shown);
             display::updateTrace(w.trace, w.shown, now);
-            if (changed || w.exposed || w.trace.serial != w.paintedTraceSerial) {
+            if (w.trace.serial != w.paintedTraceSerial) regions |= display::RegionGraph;
+            if (w.graphToggled) regions |= display::RegionGraph;
+            w.graphToggled = false;
+            if (w.exposed) regions = display::RegionAll;
+            if (regions != 0) {
                 w.exposed = false;
                 w.paintedTraceSerial = w.trace.serial;
-                paint(w);
+                paint(w, regions);
             }
             if (w.options.actWithoutIdleAfterMs > 0 &&
                 milliseconds() - w.lastIdleMs.load(std::memory_order_relaxed) >
@@ -308,7 +321,7 @@ EditorWindow* editorOpen(const OrlavexSnapshotSource& source, uint32_t parent,
     // The first frame before the host shows the window.
     std::memset(&w->shown, 0, sizeof w->shown);
     source.read(source.context, &w->shown);
-    paint(*w);
+    paint(*w, display::RegionAll);
     xcb_flush(c);
     if (pthread_create(&w->thread, nullptr, &run, w) != 0) {
         w->thread = 0;
