@@ -248,7 +248,20 @@ void* run(void* arg) {
 
 }  // namespace
 
+namespace {
+
+// The size once found: a host may ask for it on every idle call, and each
+// look costs a connection to the server. [any]
+std::atomic<int32_t> knownWidth{0}, knownHeight{0};
+
+}  // namespace
+
 bool editorSize(int32_t* width, int32_t* height) {
+    if (const int32_t w = knownWidth.load(std::memory_order_acquire); w > 0) {
+        *width = w;
+        *height = knownHeight.load(std::memory_order_relaxed);
+        return true;
+    }
     int number = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &number);
     xcb_screen_t* screen = xcb_connection_has_error(c) == 0 ? screenOf(c, number) : nullptr;
@@ -257,6 +270,8 @@ bool editorSize(int32_t* width, int32_t* height) {
         const display::MeterLayout L = display::layoutFor(scaleOf(c, screen));
         *width = L.width;
         *height = L.height;
+        knownHeight.store(L.height, std::memory_order_relaxed);
+        knownWidth.store(L.width, std::memory_order_release);
     }
     xcb_disconnect(c);
     return ok;
