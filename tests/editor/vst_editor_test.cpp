@@ -238,4 +238,24 @@ TEST_F(VstEditor, OpensAndClosesAHundredTimesWhileAudioRuns) {
     x11test::closeParent(parent);
 }
 
+// Disabled in the discovered list: run by the test "VstEditorWithoutModule"
+// (--gtest_also_run_disabled_tests) on a copy of orlavex.so in a
+// folder without the editor module (ORLAVEX_PLUGIN names it).
+TEST(VstEditorWithoutModule, DISABLED_NoEditorAndThePluginWorks) {
+    if (std::getenv("ORLAVEX_EDITOR_MODULE_ABSENT") == nullptr)
+        GTEST_SKIP() << "run through the test VstEditorWithoutModule";
+    std::string why;
+    ASSERT_TRUE(x11test::startServer(why) || !x11test::xvfbInstalled()) << why;
+    Plugin p;
+    EXPECT_EQ(p.effect()->flags & effFlagsHasEditor, 0);
+    ERect* rect = nullptr;
+    EXPECT_EQ(p.dispatch(effEditGetRect, 0, 0, &rect), 0);
+    EXPECT_EQ(rect, nullptr);
+    EXPECT_EQ(p.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t{1})), 0);
+    EXPECT_EQ(p.dispatch(effEditIdle), 0);
+    EXPECT_EQ(p.dispatch(effEditClose), 0);
+    feedSine(p, -23.0, 4.0);
+    EXPECT_NEAR(p.plain(ParamShortTerm), -23.0, 0.1);
+}
+
 }  // namespace
