@@ -15,8 +15,8 @@ namespace orlavex::display {
 
 inline constexpr int32_t kSnapshotTextSize = 40;  // a status line: 39 characters and a NUL
 inline constexpr int32_t kSnapshotHistoryPoints = kHistoryPoints;  // 60, one a second
-// A control the edition does not offer (the LV2 edition has no Host Updates
-// and no Transport).
+// A control the edition does not offer (the LV2 edition has no Host
+// Updates).
 inline constexpr int32_t kNotOffered = -1;
 
 struct DisplaySnapshot {

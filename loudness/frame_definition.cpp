@@ -5,12 +5,12 @@
 namespace orlavex {
 
 void updateTruePeak(TruePeakState& state, double left, double right) {
-    if (!std::isfinite(left) || !std::isfinite(right)) state.truePeakMax = kNonFinitePeak;
+    if (!std::isfinite(left) || !std::isfinite(right)) state.openBlockPeak = kNonFinitePeak;
     left = measurableSample(left);
     right = measurableSample(right);
     if (state.oversampling == 1) {
         const double m = std::fmax(std::fabs(left), std::fabs(right));
-        if (m > state.truePeakMax) state.truePeakMax = m;
+        if (m > state.openBlockPeak) state.openBlockPeak = m;
         return;
     }
 
@@ -33,7 +33,7 @@ void updateTruePeak(TruePeakState& state, double left, double right) {
             double y = 0.0;
             for (int32_t k = 0; k < kTruePeakTaps; ++k) y += taps[k] * newest[-k];
             const double magnitude = std::fabs(y);
-            if (magnitude > state.truePeakMax) state.truePeakMax = magnitude;
+            if (magnitude > state.openBlockPeak) state.openBlockPeak = magnitude;
         }
     }
 }

@@ -91,7 +91,7 @@ void truePeakFrameInContext(TruePeakState& state, double left, double right) {
             double sinceRestartOnly = 0.0;
             for (int32_t k = 0; k <= n; ++k) sinceRestartOnly += taps[k] * newest[-k];
             const double magnitude = std::fmin(std::fabs(withContext), std::fabs(sinceRestartOnly));
-            if (magnitude > state.truePeakMax) state.truePeakMax = magnitude;
+            if (magnitude > state.openBlockPeak) state.openBlockPeak = magnitude;
         }
     }
     state.sinceRestart = n + 1;
@@ -101,7 +101,8 @@ void truePeakRun(TruePeakState& state, const float* left, const float* right, in
     int32_t first = truePeakFramesInContext(state);
     if (first > frames) first = frames;
     for (int32_t i = 0; i < first; ++i) {
-        if (!std::isfinite(left[i]) || !std::isfinite(right[i])) state.truePeakMax = kNonFinitePeak;
+        if (!std::isfinite(left[i]) || !std::isfinite(right[i]))
+            state.openBlockPeak = kNonFinitePeak;
         truePeakFrameInContext(state, measurableSample(left[i]), measurableSample(right[i]));
     }
     if (first < frames) truePeakRunKernels(state, left + first, right + first, frames - first);
@@ -114,10 +115,12 @@ void flushTruePeakTail(TruePeakState& state) {
     const float silence[kTail] = {};
     TruePeakState tail = state;
     truePeakRun(tail, silence, silence, kTail);
-    state.truePeakMax = tail.truePeakMax;
+    // The tail's peak counts for the highest true peak, not for a block.
+    if (tail.openBlockPeak > state.truePeakMax) state.truePeakMax = tail.openBlockPeak;
 }
 
 void closeBlockPeak(TruePeakState& state) {
+    if (state.openBlockPeak > state.truePeakMax) state.truePeakMax = state.openBlockPeak;
     state.blockPeaks[state.blockPeakWrite] = state.openBlockPeak;
     state.blockPeakWrite = (state.blockPeakWrite + 1) % kShortTermBlocks;
     if (state.blockPeaksInRing < kShortTermBlocks) ++state.blockPeaksInRing;
@@ -130,6 +133,11 @@ double shortTermTruePeak(const TruePeakState& state) {
         if (state.blockPeaks[i] > peak) peak = state.blockPeaks[i];
     }
     return peak;
+}
+
+double latestBlockTruePeak(const TruePeakState& state, bool openBlockHasFrames) {
+    if (openBlockHasFrames || state.blockPeaksInRing == 0) return state.openBlockPeak;
+    return state.blockPeaks[(state.blockPeakWrite + kShortTermBlocks - 1) % kShortTermBlocks];
 }
 
 }  // namespace orlavex

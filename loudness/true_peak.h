@@ -23,7 +23,9 @@ inline constexpr float kNoOversamplingFromRate = 176000.0f;
 inline constexpr double kNonFinitePeak = HUGE_VAL;
 
 struct TruePeakState {
-    double truePeakMax;    // linear, 1.0 = full scale
+    // Highest true peak of the closed blocks and of a flushed tail, linear
+    // (1.0 = full scale); truePeakOf adds the open block's.
+    double truePeakMax;
     int32_t oversampling;  // 4, 2 or 1
     int32_t tpRingPos;     // 0..11
     double tpTaps[kTruePeakMaxPhases][kTruePeakTaps];
@@ -37,7 +39,7 @@ struct TruePeakState {
     // The true peak of each of the latest 100 ms blocks (the short-term
     // window), for the true peak of the last 3 s. measureFrames keeps it in
     // step with the blocks; a block's peak covers the interpolated values
-    // computed for its frames.
+    // computed for its frames. The kernels raise openBlockPeak only.
     double blockPeaks[kShortTermBlocks];
     int32_t blockPeaksInRing;  // 0..30
     int32_t blockPeakWrite;    // next slot, 0..29
@@ -94,10 +96,21 @@ void truePeakRun(TruePeakState& state, const float* left, const float* right, in
 // as if no flush had happened (apart from the raised maximum).
 void flushTruePeakTail(TruePeakState& state);
 
-// Closes the open block's peak into the ring of the latest blocks.
+// Closes the open block's peak into the ring of the latest blocks and the
+// highest true peak.
 void closeBlockPeak(TruePeakState& state);
+
+// The highest true peak since the last restart, linear: the closed blocks',
+// the open block's and a flushed tail's.
+inline double truePeakOf(const TruePeakState& state) {
+    return state.openBlockPeak > state.truePeakMax ? state.openBlockPeak : state.truePeakMax;
+}
 
 // Linear true peak of the latest 30 closed blocks (3 s), 0 while none.
 double shortTermTruePeak(const TruePeakState& state);
+
+// Linear true peak of the latest 100 ms block: the open one while it holds
+// frames (`openBlockHasFrames`), else the one closed last; 0 while none.
+double latestBlockTruePeak(const TruePeakState& state, bool openBlockHasFrames);
 
 }  // namespace orlavex

@@ -92,7 +92,7 @@ inline void storeHistory(TruePeakState& state, const LinearWindow& w, int32_t fr
 }
 
 inline void raiseMax(TruePeakState& state, double m) {
-    if (m > state.truePeakMax) state.truePeakMax = m;
+    if (m > state.openBlockPeak) state.openBlockPeak = m;
 }
 
 // The maximum of a run: `m`, or an infinite peak when a sample was not

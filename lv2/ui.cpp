@@ -111,7 +111,7 @@ void compose(const float (&ports)[kPortCount], DisplaySnapshot& s) {
     s.ceiling = p[PortCeilingInForce];
     s.tolerance = platformPresets[s.platform].tolerance;
     s.paused = p[PortPause] >= kOnFrom ? 1 : 0;
-    s.transport = display::kNotOffered;
+    s.transport = asIndex(p[PortTransport], kTransportModeCount);
     s.hostUpdates = display::kNotOffered;
     s.historyCount = 0;
     char line[kStatusTextSize];
@@ -163,6 +163,9 @@ void act(void* context, const ControlAction* a) {
             writePort(ui, PortPause, a->value != 0 ? 1.0f : 0.0f);
             break;
         case ControlKind::Transport:
+            if (a->value >= 0 && a->value < kTransportModeCount)
+                writePort(ui, PortTransport, static_cast<float>(a->value));
+            break;
         case ControlKind::HostUpdates:
         case ControlKind::None:
             break;

@@ -35,8 +35,7 @@ float truePeakToDb(double truePeakLinear) {
     return limited(x, kMeterFloor, kTruePeakRangeTopDb);
 }
 
-PassValues passValuesFor(const MeterState& meter, const PassControls& controls) {
-    const MeasurementState& m = meter.measurement;
+PassValues passValuesFor(const MeterSnapshot& m, const PassControls& controls) {
     PassValues pass{};
     pass.passTarget = controls.target;
     pass.passCeiling = controls.ceiling;
@@ -46,8 +45,9 @@ PassValues passValuesFor(const MeterState& meter, const PassControls& controls) 
     pass.passMomentary = static_cast<float>(m.momentary);
     pass.passShortTerm = static_cast<float>(m.shortTerm);
     pass.passIntegrated = static_cast<float>(m.integrated);
-    pass.truePeakDb = truePeakToDb(meter.truePeak.truePeakMax);
-    pass.recentPeakDb = truePeakToDb(shortTermTruePeak(meter.truePeak));
+    pass.truePeakDb = truePeakToDb(m.truePeak);
+    pass.recentPeakDb = truePeakToDb(m.recentTruePeak);
+    pass.blockPeakDb = truePeakToDb(m.blockTruePeak);
     pass.noTransportNotice = controls.noTransportNotice;
     pass.measurementValid = pass.passIntegrated > kMeterFloor &&
                             static_cast<double>(m.blocksTotal) * kBlockSeconds >= kValidFromSeconds;
@@ -61,7 +61,7 @@ PassValues passValuesFor(const MeterState& meter, const PassControls& controls) 
     return pass;
 }
 
-MeterReadings meterReadingsOf(const MeasurementState& m, const PassValues& pass) {
+MeterReadings meterReadingsOf(const MeterSnapshot& m, const PassValues& pass) {
     MeterReadings r{};
     r.momentary = pass.passMomentary;
     r.shortTerm = pass.passShortTerm;
@@ -88,6 +88,7 @@ MeterReadings meterReadingsOf(const MeasurementState& m, const PassValues& pass)
     r.plr = pass.truePeakDb > kMeterFloor && pass.passIntegrated > kMeterFloor
                 ? limited(pass.truePeakDb - pass.passIntegrated, kRatioLowest, kRatioTop)
                 : kRatioFloor;
+    r.blockTruePeak = pass.blockPeakDb;
     r.psr = pass.recentPeakDb > kMeterFloor && pass.passShortTerm > kMeterFloor
                 ? limited(pass.recentPeakDb - pass.passShortTerm, kRatioLowest, kRatioTop)
                 : kRatioFloor;

@@ -102,8 +102,15 @@ struct Reading {
 
 Reading readingOf(const loudnesstest::Meter& m, double shortTermPeak) {
     const orlavex::MeasurementState& s = *m.state;
-    return {s.momentary,    s.shortTerm,         s.integrated,  s.loudnessRange, s.momentaryMax,
-            s.shortTermMax, m.peak->truePeakMax, s.blocksTotal, shortTermPeak};
+    return {s.momentary,
+            s.shortTerm,
+            s.integrated,
+            s.loudnessRange,
+            s.momentaryMax,
+            s.shortTermMax,
+            orlavex::truePeakOf(*m.peak),
+            s.blocksTotal,
+            shortTermPeak};
 }
 
 bool sameBits(double a, double b) {
@@ -133,8 +140,8 @@ void referenceFrames(loudnesstest::Meter& m, BlockPeaks& blocks, const float* l,
         orlavex::updateTruePeak(*blocks.estimator, static_cast<double>(l[k]),
                                 static_cast<double>(r[k]));
         if (closed) {
-            blocks.closed.push_back(blocks.estimator->truePeakMax);
-            blocks.estimator->truePeakMax = 0.0;
+            blocks.closed.push_back(orlavex::truePeakOf(*blocks.estimator));
+            blocks.estimator->openBlockPeak = 0.0;
         }
     }
 }
@@ -224,10 +231,10 @@ TEST(FastPath, BaselineAndWidePathsEqualTheFrameByFrameDefinition) {
         // The programme must have measured something real.
         ASSERT_GT(reference.meter.state->integrated, -70.0);
         ASSERT_GT(reference.meter.state->loudnessRange, 0.0);
-        ASSERT_GT(reference.meter.peak->truePeakMax, 0.9);
+        ASSERT_GT(orlavex::truePeakOf(*reference.meter.peak), 0.9);
         // The last 3 s (quiet noise, a 10 kHz tone) peak below the programme.
         ASSERT_GT(reference.blocks.lastThreeSeconds(), 0.5);
-        ASSERT_LT(reference.blocks.lastThreeSeconds(), reference.meter.peak->truePeakMax);
+        ASSERT_LT(reference.blocks.lastThreeSeconds(), orlavex::truePeakOf(*reference.meter.peak));
         expectIdentical(reference, baseline, "baseline");
         if (orlavex::supportedSimdPath() == SimdPath::Wide) {
             Measured wide(rate);

@@ -48,7 +48,7 @@ TEST(TruePeak, ImpulseAndQuarterRateSine) {
         std::vector<float> impulse(64, 0.0f);
         impulse[10] = 1.0f;
         m.feed(impulse, std::vector<float>(64, 0.0f));
-        EXPECT_NEAR(m.peak->truePeakMax, 1.0, 1e-12);
+        EXPECT_NEAR(orlavex::truePeakOf(*m.peak), 1.0, 1e-12);
     }
     // A full-scale sine at a quarter of the rate sampled at +-45 degrees.
     const struct {
@@ -63,7 +63,7 @@ TEST(TruePeak, ImpulseAndQuarterRateSine) {
                 std::sin(1.5707963267948966 * static_cast<double>(i) + 0.7853981633974483));
         }
         m.feed(x, x);
-        EXPECT_NEAR(m.peak->truePeakMax, c.expected, 2e-3) << c.rate;
+        EXPECT_NEAR(orlavex::truePeakOf(*m.peak), c.expected, 2e-3) << c.rate;
     }
 }
 
@@ -71,7 +71,7 @@ TEST(TruePeak, SampleRateAboveTheLimitsIsTheSamplePeak) {
     loudnesstest::Meter m(192000.0f);
     std::vector<float> l = {0.1f, -0.7f, 0.3f}, r = {0.2f, 0.5f, -0.65f};
     m.feed(l, r);
-    EXPECT_EQ(m.peak->truePeakMax, static_cast<double>(0.7f));
+    EXPECT_EQ(orlavex::truePeakOf(*m.peak), static_cast<double>(0.7f));
 }
 
 // A non-finite sample is an over (the maximum goes to the top), while the
@@ -84,11 +84,11 @@ TEST(TruePeak, NonFiniteSamplesAreOversInterpolatedAsZero) {
         l.resize(16, 0.0f);
         r.resize(16, 0.0f);
         bad.feed(l, r);
-        EXPECT_EQ(bad.peak->truePeakMax, orlavex::kNonFinitePeak) << rate;
+        EXPECT_EQ(orlavex::truePeakOf(*bad.peak), orlavex::kNonFinitePeak) << rate;
         for (float& x : l) x = std::isfinite(x) ? x : 0.0f;
         for (float& x : r) x = std::isfinite(x) ? x : 0.0f;
         zeroed.feed(l, r);
-        EXPECT_NEAR(zeroed.peak->truePeakMax, 0.25, 1e-12) << rate;
+        EXPECT_NEAR(orlavex::truePeakOf(*zeroed.peak), 0.25, 1e-12) << rate;
         for (int c = 0; c < 2; ++c) {
             for (int i = 0; i < 2 * orlavex::kTruePeakTaps; ++i) {
                 EXPECT_EQ(bad.peak->tpHistory[c][i], zeroed.peak->tpHistory[c][i]) << rate;
@@ -110,7 +110,7 @@ double restartedPeak(float rate, const std::vector<float>& before, const std::ve
         orlavex::resetTruePeak(*m.peak);
     }
     m.feed(after, after);
-    return m.peak->truePeakMax;
+    return orlavex::truePeakOf(*m.peak);
 }
 
 TEST(TruePeak, RestartedOnASteadySineReadsAsBeforeAtEveryFrame) {
@@ -122,7 +122,7 @@ TEST(TruePeak, RestartedOnASteadySineReadsAsBeforeAtEveryFrame) {
         const std::size_t period = static_cast<std::size_t>(rate / 100.0f);
         loudnesstest::Meter whole(rate);
         whole.feed(x, x);
-        const double steady = whole.peak->truePeakMax;
+        const double steady = orlavex::truePeakOf(*whole.peak);
         double worstFresh = 0.0;
         for (std::size_t at = period; at < 2 * period; at += 7) {
             const std::vector<float> before(x.begin(), x.begin() + static_cast<long>(at));
@@ -168,8 +168,8 @@ TEST(TruePeak, TailFlushCountsTheLastFramesAndLeavesTheRings) {
             const orlavex::TruePeakState before = *flushed.peak;
             orlavex::flushTruePeakTail(*flushed.peak);
             padded.feed(std::vector<float>(11, 0.0f), std::vector<float>(11, 0.0f));
-            EXPECT_EQ(flushed.peak->truePeakMax, padded.peak->truePeakMax);
-            EXPECT_GE(flushed.peak->truePeakMax, 0.99);
+            EXPECT_EQ(orlavex::truePeakOf(*flushed.peak), orlavex::truePeakOf(*padded.peak));
+            EXPECT_GE(orlavex::truePeakOf(*flushed.peak), 0.99);
             EXPECT_EQ(flushed.peak->tpRingPos, before.tpRingPos);
             for (int c = 0; c < 2; ++c) {
                 for (int k = 0; k < 2 * orlavex::kTruePeakTaps; ++k) {
