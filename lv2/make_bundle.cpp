@@ -174,9 +174,14 @@ void port(std::ostream& out, uint32_t index) {
     out << "\n    ]";
 }
 
+constexpr const char* kUiPrefix = "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n";
+
 std::string manifest(const std::string& binary) {
     std::ostringstream out;
-    out << kPrefixes << uri(kPluginUri) << "\n    a lv2:Plugin ;\n    lv2:binary <" << binary
+    out << kPrefixes << kUiPrefix << uri(kPluginUri) << "\n    a lv2:Plugin ;\n    lv2:binary <"
+        << binary << "> ;\n    ui:ui " << uri(kUiUri) << " ;\n    rdfs:seeAlso <orlavex.ttl> .\n";
+    out << "\n"
+        << uri(kUiUri) << "\n    a ui:X11UI ;\n    ui:binary <" << kUiBinary
         << "> ;\n    rdfs:seeAlso <orlavex.ttl> .\n";
     for (int32_t i = 0; i < kPlatformCount; ++i) {
         out << "\n"
@@ -218,6 +223,26 @@ std::string description(const std::string& minor, const std::string& micro) {
         port(out, i);
         out << (i + 1 < kPortCount ? " ,\n" : " .\n");
     }
+    // The UI: told of every control port, idled by the host (its window
+    // paints on its own thread; idle carries the user's edits).
+    out << "\n"
+        << uri(kUiUri) << "\n    a <http://lv2plug.in/ns/extensions/ui#X11UI> ;\n"
+        << "    lv2:optionalFeature <http://lv2plug.in/ns/extensions/ui#idleInterface> ,\n"
+        << "        <http://lv2plug.in/ns/extensions/ui#resize> ,\n"
+        << "        <http://lv2plug.in/ns/extensions/ui#noUserResize> ;\n"
+        << "    lv2:extensionData <http://lv2plug.in/ns/extensions/ui#idleInterface> ;\n"
+        << "    <http://lv2plug.in/ns/extensions/ui#portNotification>\n";
+    bool first = true;
+    for (uint32_t i = 0; i < kPortCount; ++i) {
+        const PortInfo& p = portInfo(i);
+        if (p.kind != PortKind::ControlIn && p.kind != PortKind::ControlOut) continue;
+        out << (first ? "" : " ,\n") << "        [ <http://lv2plug.in/ns/extensions/ui#plugin> "
+            << uri(kPluginUri) << " ; lv2:symbol " << quoted(p.symbol)
+            << " ; <http://lv2plug.in/ns/extensions/ui#protocol>"
+               " <http://lv2plug.in/ns/extensions/ui#floatProtocol> ]";
+        first = false;
+    }
+    out << " .\n";
     return out.str();
 }
 

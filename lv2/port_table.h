@@ -14,6 +14,9 @@ namespace orlavex::lv2 {
 inline constexpr const char* kPluginUri = "urn:kestrowyn:orlavex";
 // Presets are kPresetUriPrefix followed by the platform's dashed short name.
 inline constexpr const char* kPresetUriPrefix = "urn:kestrowyn:orlavex:preset:";
+// The UI (ui:X11UI) and its binary in the bundle.
+inline constexpr const char* kUiUri = "urn:kestrowyn:orlavex#ui";
+inline constexpr const char* kUiBinary = "orlavex_ui.so";
 
 enum Port : uint32_t {
     PortInLeft = 0,

@@ -17,7 +17,10 @@ double shown(float v) {
 
 void composeStatus(const ParamState& params, const PassValues& pass, char (&s)[kStatusTextSize]) {
     const bool paused = switchOn(params.plainValues[ParamPause].load());
-    const StatusVerdict v = statusVerdictOf(pass, paused);
+    statusLineOf(statusVerdictOf(pass, paused), s);
+}
+
+void statusLineOf(const StatusVerdict& v, char (&s)[kStatusTextSize]) {
     const double a = shown(v.amount);
     switch (v.kind) {
         case StatusKind::NoTransport:
@@ -57,7 +60,10 @@ void composeStatus(const ParamState& params, const PassValues& pass, char (&s)[k
 }
 
 void composePeakStatus(const PassValues& pass, char (&s)[kStatusTextSize]) {
-    const PeakStatusVerdict v = peakStatusVerdictOf(pass);
+    peakStatusLineOf(peakStatusVerdictOf(pass), s);
+}
+
+void peakStatusLineOf(const PeakStatusVerdict& v, char (&s)[kStatusTextSize]) {
     const double a = shown(v.amount);
     switch (v.kind) {
         case PeakStatusKind::NoPeak:

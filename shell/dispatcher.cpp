@@ -9,6 +9,7 @@
 #include "../params/param_values.h"
 #include "../params/platform_presets.h"
 #include "../report/param_display.h"
+#include "editor_link.h"
 #include "plugin_instance.h"
 
 namespace orlavex {
@@ -43,6 +44,7 @@ VstIntPtr dispatcher(AEffect* effect, std::int32_t opcode, std::int32_t index, V
 
     switch (opcode) {
         case effClose:
+            closeEditor(*instance);
             destroyInstance(instance);
             return 0;
         case effSetProgram:
@@ -122,6 +124,11 @@ VstIntPtr dispatcher(AEffect* effect, std::int32_t opcode, std::int32_t index, V
             instance->params.endOfStreamRequested.store(1);
             raiseAudioAttention(instance->params);
             return 0;
+        case effEditGetRect:
+        case effEditOpen:
+        case effEditClose:
+        case effEditIdle:
+            return editorDispatch(*instance, opcode, ptr);
         case effSetProcessPrecision:
             return value == kVstProcessPrecision32 ? 1 : 0;
         default:
