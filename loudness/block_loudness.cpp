@@ -32,9 +32,9 @@ double newestPowerSum(const MeasurementState& state, int32_t count) {
 }
 
 // Widens [low, high] to hold `bin`.
-void occupy(int32_t& low, int32_t& high, int32_t bin) {
-    if (bin < low) low = bin;
-    if (bin > high) high = bin;
+void occupy(int16_t& low, int16_t& high, int32_t bin) {
+    if (bin < low) low = static_cast<int16_t>(bin);
+    if (bin > high) high = static_cast<int16_t>(bin);
 }
 
 // The sums run over the occupied bins only, in bin order as over all bins:

@@ -8,6 +8,8 @@
 
 #include "loudness_constants.h"
 
+static_assert(orlavex::kHistogramBins <= 32767, "histogram bins fit the int16_t bounds");
+
 namespace orlavex {
 
 // One second-order section, a0 normalised to 1:
@@ -47,20 +49,20 @@ struct MeasurementState {
     int32_t blocksInRing;  // 0..30
     int32_t ringWrite;     // 0..29
     int32_t blocksTotal;   // blocks completed since the last reset
-    double blockEnergy;    // sum of yL^2 + yR^2 over the current block
+    // The occupied bins of each histogram below lie in [low, high] (high <
+    // low while it is empty): the sums over the bins skip the empty ones,
+    // whose zeros change no sum, so a block closes in time with the
+    // programme's spread rather than the histogram's width.
+    int16_t gatingLow;
+    int16_t gatingHigh;
+    int16_t shortTermLow;
+    int16_t shortTermHigh;
+    double blockEnergy;  // sum of yL^2 + yR^2 over the current block
     double blockPowerRing[kShortTermBlocks];
     uint32_t gatingCount[kHistogramBins];
     uint32_t shortTermCount[kHistogramBins];
     double gatingPower[kHistogramBins];
     double shortTermPower[kHistogramBins];
-    // The occupied bins of each histogram lie in [low, high] (high < low
-    // while it is empty): the sums over the bins skip the empty ones, whose
-    // zeros change no sum, so a block closes in time with the programme's
-    // spread rather than the histogram's width.
-    int32_t gatingLow;
-    int32_t gatingHigh;
-    int32_t shortTermLow;
-    int32_t shortTermHigh;
 
     // Finer search for the momentary maximum (10 ms sub-blocks). A sub-block's
     // energy is the growth of blockEnergy over it, so the block arithmetic

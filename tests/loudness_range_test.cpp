@@ -17,8 +17,8 @@ void enter(orlavex::MeasurementState& s, double lufs, uint32_t count = 1) {
     const int32_t j = orlavex::histogramBin(lufs);
     s.shortTermCount[j] += count;
     s.shortTermPower[j] += count * loudnesstest::powerOf(lufs);
-    s.shortTermLow = std::min(s.shortTermLow, j);
-    s.shortTermHigh = std::max(s.shortTermHigh, j);
+    s.shortTermLow = static_cast<int16_t>(std::min<int32_t>(s.shortTermLow, j));
+    s.shortTermHigh = static_cast<int16_t>(std::max<int32_t>(s.shortTermHigh, j));
 }
 
 struct RangeCase {
