@@ -72,7 +72,7 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
     passMeterAudio(inLeft, outLeft, frames);
     passMeterAudio(inRight, outRight, frames);
 
-    publishMeters(instance, block);
+    publishMeters(instance.report, instance.params, hostLinkOf(instance), *instance.engine, block);
     announceOnceASecond(instance.report, instance.params, hostLinkOf(instance), frames,
                         *instance.engine);
     releaseMeasurement(instance);
