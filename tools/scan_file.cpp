@@ -579,8 +579,18 @@ void feedFile(const std::string& path, const ScanRequest& request, ProgrammeScan
     while (current.frames > 0) {
         ahead.start();
         if (sides) feeder->start(*side, current);
-        if (mine) programme.feed(current);
+        // The side thread reads `current` until wait(): it is waited for
+        // even when this thread's feeding throws.
+        std::exception_ptr error;
+        if (mine) {
+            try {
+                programme.feed(current);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
         if (sides) feeder->wait();
+        if (error) std::rethrow_exception(error);
         fileFrames += static_cast<std::int64_t>(current.frames);
         ahead.finish(current);
     }
