@@ -60,23 +60,20 @@ bool measureWithinBlock(MeasurementState& state, TruePeakState& peak, const floa
 }  // namespace
 
 // The frames are taken in pieces that end at each 100 ms block boundary, so
-// that the true peak of every block is known. Within a piece the kernels
-// raise the open block's peak (swapped into truePeakMax for the run); the
-// running maximum then takes the larger of the two, which is the maximum
-// the whole run would have reached.
+// that the true peak of every block is known: the kernels raise the open
+// block's peak (the level a new maximum must pass to be refined) and the
+// running maximum, and the block's end closes it into the ring. Measured
+// frames drop a flushed tail: the stream went on.
 bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* left,
                    const float* right, int32_t frames) {
     bool blockClosed = false;
+    if (frames > 0) peak.tailPeak = 0.0;
     int32_t done = 0;
     while (done < frames) {
         int32_t piece = state.blockLength - state.blockFill;
         if (piece < 1) piece = 1;
         if (piece > frames - done) piece = frames - done;
-        const double runningMax = peak.truePeakMax;
-        peak.truePeakMax = peak.openBlockPeak;
         const bool closed = measureWithinBlock(state, peak, left + done, right + done, piece);
-        peak.openBlockPeak = peak.truePeakMax;
-        if (runningMax > peak.truePeakMax) peak.truePeakMax = runningMax;
         if (closed) {
             closeBlockPeak(peak);
             blockClosed = true;

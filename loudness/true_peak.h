@@ -1,20 +1,34 @@
-// True-peak estimate of ITU-R BS.1770 Annex 2: each channel is oversampled by
-// a 12-tap polyphase windowed-sinc interpolator (4x below 88 kHz, 2x below
-// 176 kHz, none above) and the largest absolute value is kept.
+// True-peak estimate of ITU-R BS.1770 Annex 2: each channel is oversampled
+// (4x below 88 kHz, 2x below 176 kHz, none above) and the largest absolute
+// value is kept. A short interpolator runs on every frame and finds where
+// the signal peaks; around every point where it finds a new maximum of the
+// open block, a long one interpolates the gaps at 32 times the rate
+// (true_peak_filters.h), so that content up to about 0.46 of the rate, where
+// a clipped master's inter-sample peaks live, is measured in full.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
 #include "loudness_constants.h"
+#include "true_peak_filters.h"
 
 namespace orlavex {
 
-inline constexpr int32_t kTruePeakTaps = 12;
 inline constexpr int32_t kTruePeakMaxPhases = 4;
 // Rates from which 2x and then no oversampling suffices.
 inline constexpr float kTwoTimesFromRate = 88000.0f;
 inline constexpr float kNoOversamplingFromRate = 176000.0f;
+
+// The ring keeps the samples the long interpolator reads: the newest and the
+// 63 before it.
+inline constexpr int32_t kTruePeakWindow = kRefinementTapCount;
+// Phase p stands for the point kTruePeakPointDelay + p/F frames before the
+// newest sample, at the centre of the long interpolator; the short one reads
+// the samples kDetectionDelay frames back and further, centred on the same
+// point.
+inline constexpr int32_t kTruePeakPointDelay = kRefinementCentre;
+inline constexpr int32_t kDetectionDelay = kRefinementCentre - kDetectionCentre;
 
 // The peak a non-finite sample (infinite or NaN) leaves: it cannot be
 // interpolated, so it is measured as 0 like in the K-weighting, but it is an
@@ -25,11 +39,15 @@ inline constexpr double kNonFinitePeak = HUGE_VAL;
 struct TruePeakState {
     double truePeakMax;    // linear, 1.0 = full scale
     int32_t oversampling;  // 4, 2 or 1
-    int32_t tpRingPos;     // 0..11
-    double tpTaps[kTruePeakMaxPhases][kTruePeakTaps];
-    // Per channel (left first), each sample stored at p and p + 12 so that
-    // entries p + 1 .. p + 12 are always the last 12 samples, oldest first.
-    double tpHistory[2][2 * kTruePeakTaps];
+    int32_t tpRingPos;     // 0..63
+    // The detection rows of the factor (rows of kDetectionTaps).
+    double tpTaps[kTruePeakMaxPhases][kDetectionTapCount];
+    // Per channel (left first), each sample stored at p and p + 64 so that
+    // entries p + 1 .. p + 64 are always the last 64 samples, oldest first.
+    double tpHistory[2][2 * kTruePeakWindow];
+    // Per channel: the phase-0 point of the last frame was a new maximum, so
+    // the gap after it (before the next frame's last phase) is refined too.
+    int32_t refineNext[2];
     // Frames measured since the last restart, up to kTruePeakContextFrames:
     // below that the windows still reach back before the restart.
     int32_t sinceRestart;
@@ -41,14 +59,23 @@ struct TruePeakState {
     double blockPeaks[kShortTermBlocks];
     int32_t blockPeaksInRing;  // 0..30
     int32_t blockPeakWrite;    // next slot, 0..29
-    double openBlockPeak;      // of the block being filled, linear
+    double openBlockPeak;      // of the block being filled, linear; the level a
+                               // new maximum must pass to be refined
+    // What an end-of-stream flush read past the last frame (linear, 0 when
+    // none): counted in the readings until more frames are measured, then
+    // dropped, since the stream went on after all.
+    double tailPeak;
 };
 
-// Frames after a restart until every tap of a window holds a sample measured
-// since: the newest sample and the 11 before it.
-inline constexpr int32_t kTruePeakContextFrames = kTruePeakTaps - 1;
+// Frames after a restart until the long interpolator's window holds only
+// samples measured since (the short one's is clean after 37); until then no
+// point is refined.
+inline constexpr int32_t kTruePeakContextFrames = kTruePeakWindow - 1;
+// Frames of silence after the last frame until the newest sample has passed
+// the oldest tap of the long interpolator.
+inline constexpr int32_t kTruePeakTailFrames = kTruePeakWindow - 1;
 
-// Chooses the oversampling factor and computes the taps for the rate.
+// Chooses the oversampling factor and takes its detection rows.
 void designTruePeakTaps(TruePeakState& state, float sampleRate);
 
 // Clears the rings, the position, the maximum and the block peaks; keeps
@@ -75,29 +102,42 @@ int32_t truePeakFramesInContext(const TruePeakState& state);
 // after the restart with the smaller of its two estimates.
 void truePeakFrameInContext(TruePeakState& state, double left, double right);
 
+// The points of one channel's frame (the definition, shared by every
+// kernel): the F detection points, each sum formed from 0 in order k = 0 to
+// 11, a multiply and then an add; a point above openBlockPeak (as it stood
+// before this frame and channel) is a new maximum, and the gaps on both sides
+// of it are interpolated with the refinement rows (sums from 0 in order
+// k = 0 to 63). Raises openBlockPeak and truePeakMax. `newest` points at the
+// newest sample, the 63 before it at newest[-1] .. newest[-63].
+void truePeakPointsOfFrame(TruePeakState& state, const double* newest, int32_t channel);
+
 // Feeds `frames` frames (unfiltered samples; non-finite ones are
 // interpolated as 0 and raise the maximum to kNonFinitePeak), leaving the
 // state exactly as that many updateTruePeak calls (the definition,
-// frame_definition.h) would: each phase's sum is formed in the same order
-// (k = 0 to 11, a multiply and then an add, from 0), only several phases run
-// side by side in one register (SSE2, or AVX when the CPU has it). The
-// maximum of the magnitudes does not depend on the order of comparison:
-// the samples are made finite, so no sum is NaN. The frames right after a
-// restart go through truePeakFrameInContext first.
+// frame_definition.h) would: the detection sums are formed in the same order,
+// only several frames run side by side in one register (SSE2, or AVX when
+// the CPU has it); a group of frames where one point passes the open block's
+// peak (or a gap is due for refinement) is taken again frame by frame with
+// truePeakPointsOfFrame. The frames right after a restart go through
+// truePeakFrameInContext first. Drops a flushed tail (tailPeak).
 void truePeakRun(TruePeakState& state, const float* left, const float* right, int32_t frames);
 
-// End of stream: the interpolator reads kTruePeakTaps - 1 frames ahead, so the
-// last frames are only fully interpolated once later frames arrive. Raises
-// the maximum by what silence after the last frame would yield, running the
-// interpolator on a copy of the rings: the rings, the position and everything
-// outside the true peak stay as they were, so a stream that goes on measures
-// as if no flush had happened (apart from the raised maximum).
+// End of stream: the interpolator reads kTruePeakPointDelay frames ahead, so
+// the last frames are only fully interpolated once later frames arrive.
+// Sets tailPeak to what silence after the last frame would add, running the
+// interpolator on a copy of the state: nothing else changes, so a stream
+// that goes on measures as if no flush had happened, and its next frames
+// drop the tail.
 void flushTruePeakTail(TruePeakState& state);
+
+// The true peak the readings show: the running maximum with a flushed tail.
+double truePeakReading(const TruePeakState& state);
 
 // Closes the open block's peak into the ring of the latest blocks.
 void closeBlockPeak(TruePeakState& state);
 
-// Linear true peak of the latest 30 closed blocks (3 s), 0 while none.
+// Linear true peak of the latest 30 closed blocks (3 s) and of the frames
+// measured since (the open block, with a flushed tail), 0 while none.
 double shortTermTruePeak(const TruePeakState& state);
 
 }  // namespace orlavex

@@ -37,6 +37,10 @@ struct PassValues {
     float effectiveCeiling;
     bool noTransportNotice;  // Status says "Host has no transport"
     float recentPeakDb;      // true peak of the last 3 s, [-70, 12]
+    // The same two without the top of the True Peak range, for PLR and PSR
+    // (a +20 dBTP peak over -20 LUFS is a ratio of 40, not 32).
+    float truePeakRatioDb;
+    float recentPeakRatioDb;
 };
 
 // [audio] Writes the plain and normalized value of output `index`, and, when

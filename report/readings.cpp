@@ -35,6 +35,17 @@ float truePeakToDb(double truePeakLinear) {
     return limited(x, kMeterFloor, kTruePeakRangeTopDb);
 }
 
+namespace {
+
+// dBTP with the floor but no top (infinite for a non-finite sample).
+float truePeakForRatioDb(double truePeakLinear) {
+    if (!(truePeakLinear > 0.0)) return kMeterFloor;
+    const float x = static_cast<float>(20.0 * std::log10(truePeakLinear));
+    return x < kMeterFloor ? kMeterFloor : x;
+}
+
+}  // namespace
+
 PassValues passValuesFor(const MeterState& meter, const PassControls& controls) {
     const MeasurementState& m = meter.measurement;
     PassValues pass{};
@@ -46,8 +57,12 @@ PassValues passValuesFor(const MeterState& meter, const PassControls& controls) 
     pass.passMomentary = static_cast<float>(m.momentary);
     pass.passShortTerm = static_cast<float>(m.shortTerm);
     pass.passIntegrated = static_cast<float>(m.integrated);
-    pass.truePeakDb = truePeakToDb(meter.truePeak.truePeakMax);
-    pass.recentPeakDb = truePeakToDb(shortTermTruePeak(meter.truePeak));
+    const double truePeak = truePeakReading(meter.truePeak);
+    const double recentPeak = shortTermTruePeak(meter.truePeak);
+    pass.truePeakDb = truePeakToDb(truePeak);
+    pass.recentPeakDb = truePeakToDb(recentPeak);
+    pass.truePeakRatioDb = truePeakForRatioDb(truePeak);
+    pass.recentPeakRatioDb = truePeakForRatioDb(recentPeak);
     pass.noTransportNotice = controls.noTransportNotice;
     pass.measurementValid = pass.passIntegrated > kMeterFloor &&
                             static_cast<double>(m.blocksTotal) * kBlockSeconds >= kValidFromSeconds;
@@ -84,12 +99,13 @@ MeterReadings meterReadingsOf(const MeasurementState& m, const PassValues& pass)
                                     kMeterVsTargetLimit);
     // PLR (EBU Tech 3343): the highest true peak over the integrated
     // loudness. PSR: the true peak of the last 3 s over the short-term
-    // loudness of the same 3 s.
-    r.plr = pass.truePeakDb > kMeterFloor && pass.passIntegrated > kMeterFloor
-                ? limited(pass.truePeakDb - pass.passIntegrated, kRatioLowest, kRatioTop)
+    // loudness of the same 3 s. Both from the true peak as measured, not as
+    // limited to the True Peak output's range.
+    r.plr = pass.truePeakRatioDb > kMeterFloor && pass.passIntegrated > kMeterFloor
+                ? limited(pass.truePeakRatioDb - pass.passIntegrated, kRatioLowest, kRatioTop)
                 : kRatioFloor;
-    r.psr = pass.recentPeakDb > kMeterFloor && pass.passShortTerm > kMeterFloor
-                ? limited(pass.recentPeakDb - pass.passShortTerm, kRatioLowest, kRatioTop)
+    r.psr = pass.recentPeakRatioDb > kMeterFloor && pass.passShortTerm > kMeterFloor
+                ? limited(pass.recentPeakRatioDb - pass.passShortTerm, kRatioLowest, kRatioTop)
                 : kRatioFloor;
     return r;
 }

@@ -111,12 +111,13 @@ bool sameBits(double a, double b) {
 }
 
 // The true peak of each block by the frame-by-frame definition: a second
-// estimator fed every frame, its maximum taken back to 0 at each block end.
+// estimator fed every frame, its open block closed (and its maximum taken
+// back to 0) at each block end.
 struct BlockPeaks {
     std::unique_ptr<orlavex::TruePeakState> estimator = std::make_unique<orlavex::TruePeakState>();
     std::vector<double> closed;
     double lastThreeSeconds() const {
-        double peak = 0.0;
+        double peak = estimator->openBlockPeak;
         const std::size_t from = closed.size() > 30 ? closed.size() - 30 : 0;
         for (std::size_t i = from; i < closed.size(); ++i) peak = std::max(peak, closed[i]);
         return peak;
@@ -133,8 +134,10 @@ void referenceFrames(loudnesstest::Meter& m, BlockPeaks& blocks, const float* l,
         orlavex::updateTruePeak(*blocks.estimator, static_cast<double>(l[k]),
                                 static_cast<double>(r[k]));
         if (closed) {
+            orlavex::closeBlockPeak(*m.peak);
             blocks.closed.push_back(blocks.estimator->truePeakMax);
             blocks.estimator->truePeakMax = 0.0;
+            orlavex::closeBlockPeak(*blocks.estimator);
         }
     }
 }
@@ -206,7 +209,7 @@ void expectIdentical(const Measured& expected, const Measured& actual, const cha
     EXPECT_EQ(es.blockFill, as.blockFill);
     EXPECT_EQ(expected.meter.peak->tpRingPos, actual.meter.peak->tpRingPos);
     for (int c = 0; c < 2; ++c) {
-        for (int k = 0; k < 2 * orlavex::kTruePeakTaps; ++k) {
+        for (int k = 0; k < 2 * orlavex::kTruePeakWindow; ++k) {
             EXPECT_TRUE(
                 sameBits(expected.meter.peak->tpHistory[c][k], actual.meter.peak->tpHistory[c][k]))
                 << c << " " << k;

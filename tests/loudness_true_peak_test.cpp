@@ -20,26 +20,56 @@ TEST(TruePeak, FactorSwitchesAtTheRateLimits) {
     }
 }
 
-TEST(TruePeak, EveryPhaseSumsToOneAndPhaseZeroReproducesTheSample) {
-    for (float rate : {48000.0f, 96000.0f}) {
-        orlavex::TruePeakState s{};
-        orlavex::designTruePeakTaps(s, rate);
-        for (int32_t p = 0; p < s.oversampling; ++p) {
-            double sum = 0;
-            for (double t : s.tpTaps[p]) sum += t;
-            EXPECT_NEAR(sum, 1.0, 1e-15) << rate << " phase " << p;
-        }
-        for (int32_t k = 0; k < orlavex::kTruePeakTaps; ++k) {
-            EXPECT_NEAR(s.tpTaps[0][k], k == 5 ? 1.0 : 0.0, 1e-16) << k;
-        }
-        EXPECT_EQ(s.tpTaps[0][11], 0.0);
+// The two interpolator tables are the Kaiser-windowed sinc their header
+// describes, recomputed here in long double: every entry within rounding.
+long double besselI0(long double x) {
+    long double sum = 1.0L, term = 1.0L;
+    for (int k = 1; k < 500 && term > 1e-30L * sum; ++k) {
+        term *= (x / (2.0L * k)) * (x / (2.0L * k));
+        sum += term;
     }
+    return sum;
+}
+
+template <int Rows, int Taps>
+void expectKaiserRows(const double (&table)[Rows][Taps], int32_t centre, long double beta,
+                      int32_t rowStep) {
+    const long double pi = 3.141592653589793238462643383279502884L;
+    const long double half = Taps / 2.0L;
+    for (int q = 0; q < Rows; ++q) {
+        long double raw[Taps], sum = 0.0L;
+        for (int k = 0; k < Taps; ++k) {
+            const long double t = static_cast<long double>(k - centre) -
+                                  static_cast<long double>(q * rowStep) / 32.0L;
+            long double h = 0.0L;
+            if (q == 0) {
+                h = k == centre ? 1.0L : 0.0L;
+            } else if (std::fabs(t) < half) {
+                const long double r = t / half;
+                h = std::sin(pi * t) / (pi * t) * besselI0(beta * std::sqrt(1.0L - r * r)) /
+                    besselI0(beta);
+            }
+            raw[k] = h;
+            sum += h;
+        }
+        for (int k = 0; k < Taps; ++k) {
+            EXPECT_NEAR(table[q][k], static_cast<double>(raw[k] / sum), 2e-17) << q << " " << k;
+        }
+    }
+}
+
+TEST(TruePeak, InterpolatorTablesAreTheirKaiserDesign) {
+    expectKaiserRows(orlavex::kDetectionTaps, orlavex::kDetectionCentre, orlavex::kDetectionBeta,
+                     8);
+    expectKaiserRows(orlavex::kRefinementTaps, orlavex::kRefinementCentre, orlavex::kRefinementBeta,
+                     1);
+    // The rate picks its detection rows: 4x all four, 2x rows 0 and 2.
     orlavex::TruePeakState two{};
     orlavex::designTruePeakTaps(two, 96000.0f);
-    for (int32_t k = 0; k < orlavex::kTruePeakTaps; ++k) {
-        EXPECT_NEAR(two.tpTaps[1][k], two.tpTaps[1][11 - k], 1e-15);
+    for (int32_t k = 0; k < orlavex::kDetectionTapCount; ++k) {
+        EXPECT_EQ(two.tpTaps[1][k], orlavex::kDetectionTaps[2][k]);
+        EXPECT_EQ(two.tpTaps[1][k], two.tpTaps[1][11 - k]);
     }
-    EXPECT_NEAR(two.tpTaps[1][5], 0.618782, 1e-6);
 }
 
 TEST(TruePeak, ImpulseAndQuarterRateSine) {
@@ -50,11 +80,13 @@ TEST(TruePeak, ImpulseAndQuarterRateSine) {
         m.feed(impulse, std::vector<float>(64, 0.0f));
         EXPECT_NEAR(m.peak->truePeakMax, 1.0, 1e-12);
     }
-    // A full-scale sine at a quarter of the rate sampled at +-45 degrees.
+    // A full-scale sine at a quarter of the rate sampled at +-45 degrees: its
+    // peak of 1.0 lies between the samples (no oversampling at 192 kHz).
+    // Measured from a restart on, so the step at its start does not count.
     const struct {
         float rate;
         double expected;
-    } cases[] = {{48000, 1.0101}, {96000, 1.0101}, {192000, 0.7071}};
+    } cases[] = {{48000, 1.0}, {96000, 1.0}, {192000, 0.7071}};
     for (const auto& c : cases) {
         loudnesstest::Meter m(c.rate);
         std::vector<float> x(4000);
@@ -62,6 +94,8 @@ TEST(TruePeak, ImpulseAndQuarterRateSine) {
             x[i] = static_cast<float>(
                 std::sin(1.5707963267948966 * static_cast<double>(i) + 0.7853981633974483));
         }
+        m.feed(x, x);
+        orlavex::restartTruePeak(*m.peak);
         m.feed(x, x);
         EXPECT_NEAR(m.peak->truePeakMax, c.expected, 2e-3) << c.rate;
     }
@@ -79,10 +113,10 @@ TEST(TruePeak, SampleRateAboveTheLimitsIsTheSamplePeak) {
 TEST(TruePeak, NonFiniteSamplesAreOversInterpolatedAsZero) {
     for (float rate : {48000.0f, 192000.0f}) {
         loudnesstest::Meter bad(rate), zeroed(rate);
-        // Padded with silence: phase 0 reproduces the sample 5 frames back.
+        // Padded with silence: phase 0 reproduces the sample 31 frames back.
         std::vector<float> l = {NAN, INFINITY, 0.25f, -INFINITY}, r = {0.0f, 0.0f, 0.0f, NAN};
-        l.resize(16, 0.0f);
-        r.resize(16, 0.0f);
+        l.resize(80, 0.0f);
+        r.resize(80, 0.0f);
         bad.feed(l, r);
         EXPECT_EQ(bad.peak->truePeakMax, orlavex::kNonFinitePeak) << rate;
         for (float& x : l) x = std::isfinite(x) ? x : 0.0f;
@@ -90,7 +124,7 @@ TEST(TruePeak, NonFiniteSamplesAreOversInterpolatedAsZero) {
         zeroed.feed(l, r);
         EXPECT_NEAR(zeroed.peak->truePeakMax, 0.25, 1e-12) << rate;
         for (int c = 0; c < 2; ++c) {
-            for (int i = 0; i < 2 * orlavex::kTruePeakTaps; ++i) {
+            for (int i = 0; i < 2 * orlavex::kTruePeakWindow; ++i) {
                 EXPECT_EQ(bad.peak->tpHistory[c][i], zeroed.peak->tpHistory[c][i]) << rate;
             }
         }
@@ -150,11 +184,11 @@ TEST(TruePeak, RestartedOnSilenceReadsSilenceAndCountsWhatFollows) {
 }
 
 // The tail flush reads the last frames as if silence followed them, without
-// touching the rings: the maximum equals the one of the stream padded with
-// 11 zero frames, and frames fed after the flush measure as without it.
+// touching the rings: the reading equals the one of the stream padded with
+// 63 zero frames, and frames fed after the flush measure as without it.
 TEST(TruePeak, TailFlushCountsTheLastFramesAndLeavesTheRings) {
     for (const float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
-        for (const std::size_t fromEnd : {0u, 1u, 4u, 5u, 6u, 10u, 11u, 40u}) {
+        for (const std::size_t fromEnd : {0u, 1u, 4u, 5u, 6u, 10u, 11u, 30u, 31u, 32u, 62u, 90u}) {
             SCOPED_TRACE(testing::Message() << rate << " Hz, peak " << fromEnd << " from the end");
             std::vector<float> l(200), r(200);
             for (std::size_t i = 0; i < l.size(); ++i) {
@@ -167,12 +201,14 @@ TEST(TruePeak, TailFlushCountsTheLastFramesAndLeavesTheRings) {
             padded.feed(l, r);
             const orlavex::TruePeakState before = *flushed.peak;
             orlavex::flushTruePeakTail(*flushed.peak);
-            padded.feed(std::vector<float>(11, 0.0f), std::vector<float>(11, 0.0f));
-            EXPECT_EQ(flushed.peak->truePeakMax, padded.peak->truePeakMax);
-            EXPECT_GE(flushed.peak->truePeakMax, 0.99);
+            padded.feed(std::vector<float>(63, 0.0f), std::vector<float>(63, 0.0f));
+            EXPECT_EQ(orlavex::truePeakReading(*flushed.peak), padded.peak->truePeakMax);
+            EXPECT_EQ(orlavex::shortTermTruePeak(*flushed.peak),
+                      orlavex::shortTermTruePeak(*padded.peak));
+            EXPECT_GE(orlavex::truePeakReading(*flushed.peak), 0.99);
             EXPECT_EQ(flushed.peak->tpRingPos, before.tpRingPos);
             for (int c = 0; c < 2; ++c) {
-                for (int k = 0; k < 2 * orlavex::kTruePeakTaps; ++k) {
+                for (int k = 0; k < 2 * orlavex::kTruePeakWindow; ++k) {
                     EXPECT_EQ(flushed.peak->tpHistory[c][k], before.tpHistory[c][k]);
                 }
             }
