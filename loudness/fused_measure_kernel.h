@@ -17,12 +17,13 @@
 // frames within a chunk and catches up at the chunk's end.
 //
 // A group of four frames whose detection points pass the open block's peak
-// as it stood at the chunk's start is noted, and after the chunk's loop the
-// noted groups (with each group after one that left a gap owed) are taken
-// again frame by frame, in order, by truePeakPointsOfFrame. The level only
-// grows within a run, so the noted groups include every group the
-// frame-by-frame definition finds a new maximum in; a group taken again
-// without need changes nothing the definition would not.
+// as it stood at the chunk's start is noted, and after the chunk's loop each
+// noted group that still passes the level as it stands by then (with each
+// group after one that left a gap owed) is taken again frame by frame, in
+// order, by truePeakPointsOfFrame. The level only grows within a run, so
+// these include every group the frame-by-frame definition finds a new
+// maximum in; a group taken again without need changes nothing the
+// definition would not.
 #pragma once
 
 #include <cstdint>
@@ -121,18 +122,27 @@ ORLAVEX_FUSED_INLINE void peakGroup(const TruePeakState& t, const LinearWindow& 
     }
 }
 
+// The noted groups of a chunk: their first frames, in order, and the
+// largest magnitude of each group's points per lane.
+struct NotedGroups {
+    __m256d peak[kChunk / 4];
+    int32_t first[kChunk / 4];
+    int32_t count;
+};
+
 // Notes the group at j when a lane of `peak` passes `level`.
-ORLAVEX_FUSED_INLINE void noteGroup(__m256d peak, __m256d level, int32_t j, int32_t* noted,
-                                    int32_t& count) {
-    noted[count] = j;
-    count += _mm256_movemask_pd(_mm256_cmp_pd(peak, level, _CMP_GT_OQ)) != 0 ? 1 : 0;
+ORLAVEX_FUSED_INLINE void noteGroup(__m256d peak, __m256d level, int32_t j, NotedGroups& noted) {
+    noted.peak[j / 4] = peak;
+    noted.first[noted.count] = j;
+    noted.count += _mm256_movemask_pd(_mm256_cmp_pd(peak, level, _CMP_GT_OQ)) != 0 ? 1 : 0;
 }
 
-// Takes the noted groups (sorted) again frame by frame, and after each one
-// that leaves a gap owed the group after it, within the groups of frames
+// Takes again frame by frame, in order, each noted group that still passes
+// the open block's peak as it stands by then, and after each group that
+// leaves a gap owed the group after it, within the groups of frames
 // 0 .. groupsEnd - 1.
-inline void takeNotedGroups(TruePeakState& state, const LinearWindow& w, const int32_t* noted,
-                            int32_t count, int32_t groupsEnd) {
+ORLAVEX_WIDE inline void takeNotedGroups(TruePeakState& state, const LinearWindow& w,
+                                         const NotedGroups& noted, int32_t groupsEnd) {
     using truepeakkernels::framesOneByOne;
     using truepeakkernels::refinementOwed;
     int32_t last = -4;
@@ -140,9 +150,15 @@ inline void takeNotedGroups(TruePeakState& state, const LinearWindow& w, const i
     int32_t g = (refinementOwed(state) && groupsEnd > 0) ? 0 : -1;
     while (true) {
         if (g < 0) {
-            while (r < count && noted[r] <= last) ++r;
-            if (r == count) return;
-            g = noted[r++];
+            while (r < noted.count &&
+                   (noted.first[r] <= last ||
+                    _mm256_movemask_pd(_mm256_cmp_pd(noted.peak[noted.first[r] / 4],
+                                                     _mm256_set1_pd(state.openBlockPeak),
+                                                     _CMP_GT_OQ)) == 0)) {
+                ++r;
+            }
+            if (r == noted.count) return;
+            g = noted.first[r++];
         }
         framesOneByOne(state, w, g, 4);
         last = g;
@@ -160,13 +176,13 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
     loadHistory(peakState, w);
     bool blockClosed = false;
     bool nonFinite = false;
-    int32_t noted[kChunk / 4];
+    NotedGroups noted;
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
         if (start > 0) shiftHistory(w, kChunk);
         if (loadChunk(w, left + start, right + start, n)) nonFinite = true;
         const __m256d level = _mm256_set1_pd(peakState.openBlockPeak);
-        int32_t count = 0;
+        noted.count = 0;
         int32_t i = 0;  // frames of the chunk weighed
         int32_t j = 0;  // frames of the chunk interpolated, j <= i
         while (i < n) {
@@ -177,7 +193,7 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
             for (; i + 4 <= end; i += 4, j += 4) {
                 __m256d peak = _mm256_setzero_pd();
                 fusedGroup(kw, t, w, i, j, peak);
-                noteGroup(peak, level, j, noted, count);
+                noteGroup(peak, level, j, noted);
             }
             for (; i < end; ++i) kw.step(framePair(w, i));
             kw.store(state);
@@ -186,9 +202,9 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
         for (; j + 4 <= n; j += 4) {
             __m256d peak = _mm256_setzero_pd();
             peakGroup(t, w, j, peak);
-            noteGroup(peak, level, j, noted, count);
+            noteGroup(peak, level, j, noted);
         }
-        takeNotedGroups(peakState, w, noted, count, j);
+        takeNotedGroups(peakState, w, noted, j);
         framesOneByOne(peakState, w, j, n - j);
         if (start + kChunk >= frames) shiftHistory(w, n);
     }

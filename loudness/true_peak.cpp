@@ -14,6 +14,21 @@ int32_t rowsPerGap(int32_t factor) {
     return kRefinementRows / factor;
 }
 
+// One refinement point: four partial sums over the taps k = j, j + 4, ...
+// (j = 0 to 3), each formed from 0 in order, then (s0 + s1) + (s2 + s3).
+// Four short chains instead of one long one: the refinement runs around
+// every new maximum of a block, and its cost is in the callback.
+double refinedPoint(const double* taps, const double* newest) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int32_t k = 0; k < kRefinementTapCount; k += 4) {
+        s0 += taps[k] * newest[-k];
+        s1 += taps[k + 1] * newest[-k - 1];
+        s2 += taps[k + 2] * newest[-k - 2];
+        s3 += taps[k + 3] * newest[-k - 3];
+    }
+    return (s0 + s1) + (s2 + s3);
+}
+
 void raisePeaks(TruePeakState& state, double m) {
     if (m > state.openBlockPeak) state.openBlockPeak = m;
     if (m > state.truePeakMax) state.truePeakMax = m;
@@ -86,10 +101,7 @@ void truePeakPointsOfFrame(TruePeakState& state, const double* newest, int32_t c
     for (int32_t phase = 0; phase < factor; ++phase) {
         if (!raised[phase] && !raised[phase + 1]) continue;
         for (int32_t step = 1; step < rows; ++step) {
-            const double* taps = kRefinementTaps[phase * rows + step];
-            double y = 0.0;
-            for (int32_t k = 0; k < kRefinementTapCount; ++k) y += taps[k] * newest[-k];
-            const double r = std::fabs(y);
+            const double r = std::fabs(refinedPoint(kRefinementTaps[phase * rows + step], newest));
             if (r > m) m = r;
         }
     }

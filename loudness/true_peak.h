@@ -106,8 +106,8 @@ void truePeakFrameInContext(TruePeakState& state, double left, double right);
 // kernel): the F detection points, each sum formed from 0 in order k = 0 to
 // 11, a multiply and then an add; a point above openBlockPeak (as it stood
 // before this frame and channel) is a new maximum, and the gaps on both sides
-// of it are interpolated with the refinement rows (sums from 0 in order
-// k = 0 to 63). Raises openBlockPeak and truePeakMax. `newest` points at the
+// of it are interpolated with the refinement rows (four partial sums, see
+// true_peak.cpp). Raises openBlockPeak and truePeakMax. `newest` points at the
 // newest sample, the 63 before it at newest[-1] .. newest[-63].
 void truePeakPointsOfFrame(TruePeakState& state, const double* newest, int32_t channel);
 
