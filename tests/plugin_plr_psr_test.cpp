@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "vst_host.h"
@@ -93,6 +94,26 @@ TEST(PlrPsr, ReadingsFollowTheirDefinition) {
     char expected[32];
     std::snprintf(expected, sizeof expected, "%.1f LU", static_cast<double>(host.plain(ParamPlr)));
     EXPECT_EQ(host.display(ParamPlr), expected);
+}
+
+// Both ratios are from the true peak as measured, not as limited to the True
+// Peak output's range (+12 dBTP at most): a sine reads the same ratios at
+// any level, +20 dBTP included.
+TEST(PlrPsr, RatiosOfALoudSineAreThoseOfAQuietOne) {
+    const auto ratiosAt = [](double dbfs) {
+        Instance host;
+        host.setSampleRate(static_cast<float>(kRate));
+        const auto signal = tone(dbfs, 4.0);
+        host.feed(signal, signal);
+        return std::pair<float, float>(host.plain(ParamPlr), host.plain(ParamPsr));
+    };
+    const auto quiet = ratiosAt(-20.0);
+    EXPECT_NEAR(quiet.first, 0.0f, 1.0f);
+    for (const double dbfs : {0.0, 11.0, 20.0, 30.0}) {
+        const auto loud = ratiosAt(dbfs);
+        EXPECT_NEAR(loud.first, quiet.first, 0.05f) << dbfs;
+        EXPECT_NEAR(loud.second, quiet.second, 0.05f) << dbfs;
+    }
 }
 
 }  // namespace
