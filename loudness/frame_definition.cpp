@@ -6,6 +6,7 @@ namespace orlavex {
 
 void updateTruePeak(TruePeakState& state, double left, double right) {
     state.tailPeak = 0.0;
+    countTruePeakFrames(state, 1);
     if (!std::isfinite(left) || !std::isfinite(right)) {
         state.truePeakMax = kNonFinitePeak;
         state.openBlockPeak = kNonFinitePeak;

@@ -68,6 +68,7 @@ bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* le
                    const float* right, int32_t frames) {
     bool blockClosed = false;
     if (frames > 0) peak.tailPeak = 0.0;
+    countTruePeakFrames(peak, frames);
     int32_t done = 0;
     while (done < frames) {
         int32_t piece = state.blockLength - state.blockFill;

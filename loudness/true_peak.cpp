@@ -66,6 +66,8 @@ void resetTruePeak(TruePeakState& state) {
 void restartTruePeak(TruePeakState& state) {
     state.truePeakMax = 0.0;
     state.sinceRestart = 0;
+    state.afterBreak = 0;
+    state.sinceBreak = 0;
     state.refineNext[0] = 0;
     state.refineNext[1] = 0;
     for (double& x : state.blockPeaks) x = 0.0;
@@ -73,6 +75,31 @@ void restartTruePeak(TruePeakState& state) {
     state.blockPeakWrite = 0;
     state.openBlockPeak = 0.0;
     state.tailPeak = 0.0;
+}
+
+void breakTruePeak(TruePeakState& state) {
+    state.tailPeak = 0.0;
+    if (state.oversampling == 1) return;
+    // The newest sinceBreak samples have not reached the phase-0 point yet.
+    const int32_t pending =
+        state.sinceBreak < kTruePeakPointDelay ? state.sinceBreak : kTruePeakPointDelay;
+    double m = 0.0;
+    for (int32_t c = 0; c < 2; ++c) {
+        const double* newest = state.tpHistory[c] + state.tpRingPos + kTruePeakWindow;
+        for (int32_t k = 0; k < pending; ++k) m = std::fmax(m, std::fabs(newest[-k]));
+    }
+    raisePeaks(state, m);
+    state.sinceRestart = 0;
+    state.afterBreak = 1;
+    state.sinceBreak = 0;
+    state.refineNext[0] = 0;
+    state.refineNext[1] = 0;
+}
+
+void countTruePeakFrames(TruePeakState& state, int32_t frames) {
+    if (frames <= 0) return;
+    state.sinceBreak = frames >= kTruePeakPointDelay - state.sinceBreak ? kTruePeakPointDelay
+                                                                        : state.sinceBreak + frames;
 }
 
 int32_t truePeakFramesInContext(const TruePeakState& state) {
@@ -124,6 +151,21 @@ void truePeakFrameInContext(TruePeakState& state, double left, double right) {
     }
     const int32_t n = state.sinceRestart;
     double m = 0.0;
+    if (state.afterBreak != 0) {
+        // After a break only the samples count: the phase-0 point, once it
+        // lies after the break, is the sample itself.
+        state.refineNext[0] = 0;
+        state.refineNext[1] = 0;
+        if (n >= kTruePeakPointDelay) {
+            for (int32_t c = 0; c < 2; ++c) {
+                const double* newest = state.tpHistory[c] + p + kTruePeakWindow;
+                m = std::fmax(m, std::fabs(newest[-kTruePeakPointDelay]));
+            }
+        }
+        raisePeaks(state, m);
+        state.sinceRestart = n + 1;
+        return;
+    }
     for (int32_t c = 0; c < 2; ++c) {
         state.refineNext[c] = 0;
         const double* detected = state.tpHistory[c] + p + kTruePeakWindow - kDetectionDelay;

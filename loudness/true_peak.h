@@ -51,6 +51,13 @@ struct TruePeakState {
     // Frames measured since the last restart, up to kTruePeakContextFrames:
     // below that the windows still reach back before the restart.
     int32_t sinceRestart;
+    // The stretch below kTruePeakContextFrames follows a break in the stream
+    // (breakTruePeak), not a restart: its frames count only their samples.
+    int32_t afterBreak;
+    // Frames measured since the last break, reset or restart, up to
+    // kTruePeakPointDelay: the newest of them are samples whose points are
+    // still pending.
+    int32_t sinceBreak;
 
     // The true peak of each of the latest 100 ms blocks (the short-term
     // window), for the true peak of the last 3 s. measureFrames keeps it in
@@ -92,6 +99,20 @@ void resetTruePeak(TruePeakState& state);
 // and with silence in their place, so nothing from before can raise it;
 // points that lie before the restart do not count.
 void restartTruePeak(TruePeakState& state);
+
+// The stream the meter sees breaks here: what follows does not continue what
+// came before (the meter was paused, or reset while paused, or the host
+// stopped processing and started again, or audio was lost). A point whose
+// window spans the break is no peak of the signal, so none is counted; the
+// samples themselves always are: those measured before the break whose
+// points are still pending count now, and the frames after it count only
+// their own samples until the windows hold nothing from before. A flushed
+// tail is dropped. Nothing happens at factor 1.
+void breakTruePeak(TruePeakState& state);
+
+// Counts `frames` measured frames towards sinceBreak; measureFrames and the
+// frame-by-frame definition call it.
+void countTruePeakFrames(TruePeakState& state, int32_t frames);
 
 // Frames of the coming run whose windows still reach back before a restart
 // (0 outside that stretch, and always at factor 1).

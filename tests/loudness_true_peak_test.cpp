@@ -217,3 +217,78 @@ TEST(TruePeak, TailFlushCountsTheLastFramesAndLeavesTheRings) {
 }
 
 }  // namespace
+
+// A break in the stream (a pause, a restart after the host stopped, audio
+// lost): no point whose window spans it counts, every sample does. On a
+// steady 100 Hz sine at -1.5 dBTP the reading stays that of the sine, with or
+// without the audio between lost (a quarter period past whole periods), with
+// or without a reset at the break, at every phase of the break (every 7th
+// frame of a period).
+TEST(TruePeak, ABreakCountsNoPointAcrossItAndEverySample) {
+    const double amplitude = std::pow(10.0, -1.5 / 20.0);
+    const struct {
+        float rate;
+        double lostSeconds;
+        bool reset;
+    } cases[] = {{48000, 0.0, false},    {48000, 0.5025, false}, {48000, 0.5025, true},
+                 {48000, 0.0, true},     {96000, 0.5025, false}, {44100, 0.013, false},
+                 {192000, 0.5025, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.lostSeconds << " s lost"
+                                        << (c.reset ? ", reset" : ""));
+        const std::vector<float> x = loudnesstest::sine(100.0, amplitude, c.rate, 1.5);
+        const std::size_t lost = static_cast<std::size_t>(c.lostSeconds * c.rate);
+        loudnesstest::Meter whole(c.rate);
+        whole.feed(x, x);
+        const double steady = whole.peak->truePeakMax;
+        const std::size_t period = static_cast<std::size_t>(c.rate / 100.0f);
+        double worstUnbroken = 0.0;
+        for (std::size_t at = 2 * period; at < 3 * period; at += 7) {
+            const std::vector<float> before(x.begin(), x.begin() + static_cast<long>(at));
+            const std::vector<float> after(x.begin() + static_cast<long>(at + lost), x.end());
+            loudnesstest::Meter broken(c.rate), unbroken(c.rate);
+            broken.feed(before, before);
+            unbroken.feed(before, before);
+            if (c.reset) {
+                orlavex::resetTruePeak(*broken.peak);
+                orlavex::resetTruePeak(*unbroken.peak);
+            }
+            orlavex::breakTruePeak(*broken.peak);
+            broken.feed(after, after);
+            unbroken.feed(after, after);
+            EXPECT_NEAR(orlavex::truePeakReading(*broken.peak), steady, 1e-9 * steady)
+                << "break at frame " << at;
+            worstUnbroken = std::fmax(worstUnbroken, unbroken.peak->truePeakMax);
+        }
+        // Read across the junction the windows see a peak the signal never had.
+        if ((lost > 0 || c.reset) && c.rate < 176000.0f) {
+            EXPECT_GT(20.0 * std::log10(worstUnbroken / steady), 0.3);
+        }
+    }
+}
+
+// The samples still pending at a break (their points lie in the look-ahead)
+// count as samples, and only as samples: a click just before the break reads
+// its own value, whatever follows.
+TEST(TruePeak, SamplesPendingAtABreakCountAsSamples) {
+    for (const float rate : {44100.0f, 96000.0f}) {
+        for (const std::size_t fromEnd : {0u, 1u, 5u, 30u, 31u, 40u}) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, click " << fromEnd << " from the end");
+            std::vector<float> before(500, 0.0f);
+            before[before.size() - 1 - fromEnd] = 0.5f;
+            const std::vector<float> after = loudnesstest::sine(1000.0, 0.2, rate, 0.05);
+            loudnesstest::Meter m(rate);
+            m.feed(before, before);
+            orlavex::breakTruePeak(*m.peak);
+            m.feed(after, after);
+            EXPECT_EQ(orlavex::truePeakReading(*m.peak), 0.5);
+            // A second break right after the first counts the new samples.
+            std::vector<float> click(10, 0.0f);
+            click[3] = 0.75f;
+            orlavex::breakTruePeak(*m.peak);
+            m.feed(click, click);
+            orlavex::breakTruePeak(*m.peak);
+            EXPECT_EQ(orlavex::truePeakReading(*m.peak), 0.75);
+        }
+    }
+}
