@@ -63,11 +63,14 @@ bool measureWithinBlock(MeasurementState& state, TruePeakState& peak, const floa
 // that the true peak of every block is known: the kernels raise the open
 // block's peak (the level a new maximum must pass to be refined) and the
 // running maximum, and the block's end closes it into the ring. Measured
-// frames drop a flushed tail: the stream went on.
+// frames first take a marked break, and drop a flushed tail: the stream
+// went on.
 bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* left,
                    const float* right, int32_t frames) {
     bool blockClosed = false;
-    if (frames > 0) peak.tailPeak = 0.0;
+    if (frames <= 0) return false;
+    if (peak.breakPending != 0) breakTruePeak(peak);
+    peak.tailPeak = 0.0;
     countTruePeakFrames(peak, frames);
     int32_t done = 0;
     while (done < frames) {

@@ -61,6 +61,7 @@ void resetTruePeak(TruePeakState& state) {
     restartTruePeak(state);
     // The rings hold silence, nothing from before to keep apart.
     state.sinceRestart = kTruePeakContextFrames;
+    state.breakPending = 0;
 }
 
 void restartTruePeak(TruePeakState& state) {
@@ -79,6 +80,7 @@ void restartTruePeak(TruePeakState& state) {
 
 void breakTruePeak(TruePeakState& state) {
     state.tailPeak = 0.0;
+    state.breakPending = 0;
     if (state.oversampling == 1) return;
     // The newest sinceBreak samples have not reached the phase-0 point yet.
     const int32_t pending =
@@ -94,6 +96,10 @@ void breakTruePeak(TruePeakState& state) {
     state.sinceBreak = 0;
     state.refineNext[0] = 0;
     state.refineNext[1] = 0;
+}
+
+void markTruePeakBreak(TruePeakState& state) {
+    state.breakPending = 1;
 }
 
 void countTruePeakFrames(TruePeakState& state, int32_t frames) {
@@ -202,6 +208,7 @@ void flushTruePeakTail(TruePeakState& state) {
     TruePeakState tail = state;
     truePeakRun(tail, silence, silence, kTruePeakTailFrames);
     state.tailPeak = tail.openBlockPeak > state.openBlockPeak ? tail.openBlockPeak : 0.0;
+    state.breakPending = 1;
 }
 
 double truePeakReading(const TruePeakState& state) {

@@ -58,6 +58,9 @@ struct TruePeakState {
     // kTruePeakPointDelay: the newest of them are samples whose points are
     // still pending.
     int32_t sinceBreak;
+    // A break was marked (markTruePeakBreak); the next measured frames take
+    // it first.
+    int32_t breakPending;
 
     // The true peak of each of the latest 100 ms blocks (the short-term
     // window), for the true peak of the last 3 s. measureFrames keeps it in
@@ -110,6 +113,12 @@ void restartTruePeak(TruePeakState& state);
 // tail is dropped. Nothing happens at factor 1.
 void breakTruePeak(TruePeakState& state);
 
+// Marks a break for the next measured frames (measureFrames takes it before
+// them): frames went unmeasured (a pause, a hold, a missing input), or the
+// stream was flushed (the host stopped processing; whatever follows starts
+// again). A restart keeps a marked break; a reset (resetTruePeak) clears it.
+void markTruePeakBreak(TruePeakState& state);
+
 // Counts `frames` measured frames towards sinceBreak; measureFrames and the
 // frame-by-frame definition call it.
 void countTruePeakFrames(TruePeakState& state, int32_t frames);
@@ -146,9 +155,8 @@ void truePeakRun(TruePeakState& state, const float* left, const float* right, in
 // End of stream: the interpolator reads kTruePeakPointDelay frames ahead, so
 // the last frames are only fully interpolated once later frames arrive.
 // Sets tailPeak to what silence after the last frame would add, running the
-// interpolator on a copy of the state: nothing else changes, so a stream
-// that goes on measures as if no flush had happened, and its next frames
-// drop the tail.
+// interpolator on a copy of the state, and marks a break: a stream that goes
+// on drops the tail and counts no point whose window spans the stop.
 void flushTruePeakTail(TruePeakState& state);
 
 // The true peak the readings show: the running maximum with a flushed tail.

@@ -89,6 +89,9 @@ void run(LV2_Handle handle, uint32_t frames) {
             measureFrames(instance.meter.measurement, instance.meter.truePeak, inLeft + start,
                           inRight + start, static_cast<int32_t>(n));
         }
+    } else if (frames > 0) {
+        // Frames the meter does not see break the stream it measures.
+        markTruePeakBreak(instance.meter.truePeak);
     }
     passThrough(inLeft, instance.ports[PortOutLeft], frames);
     passThrough(inRight, instance.ports[PortOutRight], frames);

@@ -84,6 +84,9 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
         done += run;
     }
 
+    // Frames the meter does not see break the stream it measures.
+    if (!measuring && frames > 0) markTruePeakBreak(instance.meter.truePeak);
+
     passThrough(inLeft, outLeft, frames);
     passThrough(inRight, outRight, frames);
 

@@ -170,6 +170,16 @@ void runProgramme(const Programme& p, int path, Measured& run) {
             orlavex::restartTruePeak(*run.blocks.estimator);
             run.blocks.closed.clear();
         }
+        // Three quarters through, a break in the stream (as after a pause):
+        // the reference takes it at once, measureFrames before its frames.
+        if (call == p.callbackSizes.size() * 3 / 4) {
+            if (path < 0) {
+                orlavex::breakTruePeak(*run.meter.peak);
+                orlavex::breakTruePeak(*run.blocks.estimator);
+            } else {
+                orlavex::markTruePeakBreak(*run.meter.peak);
+            }
+        }
         const float* l = p.left.data() + start;
         const float* r = p.right.data() + start;
         if (path < 0) {

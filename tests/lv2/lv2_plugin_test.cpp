@@ -249,6 +249,43 @@ TEST(Lv2Audio, ResetDuringASteadyToneAddsNoPeak) {
     }
 }
 
+// No peak the signal never had at a junction of the stream: a steady 100 Hz
+// sine at -1.5 dBTP is paused (with or without a reset during the pause, or
+// the input disconnected for a while) at 13 places across one period while
+// half a second and a quarter period of it goes by: the true peak reads the
+// sine's own.
+TEST(Lv2Audio, JunctionsOfTheStreamAddNoPeak) {
+    constexpr double kPeakDbtp = -1.5;
+    const std::vector<float> tone =
+        testsignals::sine(100.0, std::pow(10.0, kPeakDbtp / 20.0), kRate, 3.0);
+    const uint32_t lost = static_cast<uint32_t>(0.5025 * kRate);
+    const uint32_t period = static_cast<uint32_t>(kRate / 100.0);
+    enum class Junction { Pause, ResetInPause, InputGone };
+    for (const Junction how : {Junction::Pause, Junction::ResetInPause, Junction::InputGone}) {
+        for (uint32_t at = 2 * period; at < 3 * period; at += 37) {
+            SCOPED_TRACE(testing::Message()
+                         << "junction " << static_cast<int>(how) << " at " << at);
+            lv2host::Instance plugin(kRate);
+            std::vector<float> in = tone, out(tone.size());
+            plugin.run(in.data(), in.data(), out.data(), out.data(), at);
+            if (how == Junction::InputGone) {
+                plugin.run(in.data() + at, nullptr, out.data(), out.data(), lost);
+            } else {
+                plugin.set("pause", 1.0f);
+                plugin.run(in.data() + at, in.data() + at, out.data(), out.data(), lost / 2);
+                if (how == Junction::ResetInPause) plugin.set("reset", 1.0f);
+                plugin.run(in.data() + at + lost / 2, in.data() + at + lost / 2, out.data(),
+                           out.data(), lost - lost / 2);
+                plugin.set("reset", 0.0f);
+                plugin.set("pause", 0.0f);
+            }
+            const uint32_t rest = static_cast<uint32_t>(tone.size()) - at - lost;
+            plugin.run(in.data() + at + lost, in.data() + at + lost, out.data(), out.data(), rest);
+            EXPECT_NEAR(plugin.get("true_peak"), kPeakDbtp, 0.02);
+        }
+    }
+}
+
 // PLR (EBU Tech 3343: the highest true peak minus the integrated loudness)
 // and PSR (the true peak of the last 3 s minus the short-term loudness), at
 // their floor while there is no reading. A short loud burst, then a quieter
