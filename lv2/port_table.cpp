@@ -27,27 +27,76 @@ constexpr const char* kPeakStatusLabels[kPeakStatusKindCount] = {
 constexpr float kAmountMax = 100.0f;
 
 constexpr PortInfo audio(const char* symbol, const char* name, PortKind kind) {
-    return {symbol, name, kind, 0, 0, 0, PortUnit::None, 0, PortLabels::None, nullptr};
+    return {symbol, name, kind, 0, 0, 0, PortUnit::None, 0, PortLabels::None, nullptr, kNoParam};
 }
 
-// A port that mirrors VST 2 parameter `param` of the published contract: its
-// range and default.
-constexpr PortInfo mirror(const char* symbol, const char* name, PortKind kind, int32_t param,
-                          PortUnit unit, uint32_t properties, const char* comment) {
+// The unit and properties of a port that carries parameter row `d`: its
+// unit, its kind (lists are enumerations, switches toggles, buttons
+// triggers), whole seconds for the clock, and the labelled floor of a
+// reading that shows one ("-inf" or "--").
+constexpr PortUnit unitOf(const ParamSpec& d) {
+    const std::string_view unit = d.unit;
+    if (unit == "LUFS") return PortUnit::Lufs;
+    if (unit == "LU") return PortUnit::Lu;
+    if (unit == "dBTP") return PortUnit::Dbtp;
+    if (unit == "dB") return PortUnit::Db;
+    return d.format == DisplayFormat::FormatClock ? PortUnit::Seconds : PortUnit::None;
+}
+constexpr uint32_t propertiesOf(const ParamSpec& d) {
+    switch (d.kind) {
+        case ParamKind::List:
+            return kInteger | kEnumeration;
+        case ParamKind::Toggle:
+            return kToggled;
+        case ParamKind::Trigger:
+            return kToggled | kTrigger;
+        case ParamKind::Continuous:
+            return 0;
+        case ParamKind::Meter:
+            break;
+    }
+    switch (d.format) {
+        case DisplayFormat::FormatLoudness:
+        case DisplayFormat::FormatPeak:
+            return kFloorIsNone;
+        case DisplayFormat::FormatRatioLu:
+            return kFloorIsNoRatio;
+        case DisplayFormat::FormatClock:
+            return kInteger;
+        case DisplayFormat::FormatOverFlag:
+            return kToggled;
+        default:
+            return 0;
+    }
+}
+
+// The port that carries VST 2 parameter `param`: its symbol, name, range,
+// default, unit and properties come from the parameter's row; a control is
+// an input, an output an output.
+constexpr PortInfo carrier(int32_t param, const char* comment) {
     const ParamSpec& d = paramSpec(param);
-    return {symbol,           name,   kind, d.min, d.max, d.defaultValue, unit, properties,
-            PortLabels::None, comment};
+    const PortKind kind = d.role == ParamRole::Control ? PortKind::ControlIn : PortKind::ControlOut;
+    const PortLabels labels = param == ParamPlatform ? PortLabels::Platforms : PortLabels::None;
+    return {d.lv2Symbol, d.name,          kind,   d.min,   d.max, d.defaultValue,
+            unitOf(d),   propertiesOf(d), labels, comment, param};
+}
+
+// A port of its own with the range and default of parameter `param`.
+constexpr PortInfo rangeOf(const char* symbol, const char* name, int32_t param, PortUnit unit,
+                           const char* comment) {
+    const ParamSpec& d = paramSpec(param);
+    return {symbol, name, PortKind::ControlOut, d.min,   d.max,   d.defaultValue,
+            unit,   0,    PortLabels::None,     comment, kNoParam};
 }
 
 constexpr PortInfo own(const char* symbol, const char* name, PortKind kind, float min, float max,
                        float def, PortUnit unit, uint32_t properties, PortLabels labels,
                        const char* comment) {
-    return {symbol, name, kind, min, max, def, unit, properties, labels, comment};
+    return {symbol, name, kind, min, max, def, unit, properties, labels, comment, kNoParam};
 }
 
 using K = PortKind;
 using U = PortUnit;
-constexpr float kLastPlatform = static_cast<float>(kPlatformCount - 1);
 constexpr const char* kFloorNote = "-70 means nothing measured yet (shown as -inf).";
 
 // In port order.
@@ -57,76 +106,63 @@ constexpr PortInfo kPorts[kPortCount] = {
     /* PortOutLeft */ audio("out_l", "Out L", K::AudioOut),
     /* PortOutRight */ audio("out_r", "Out R", K::AudioOut),
     /* PortPlatform */
-    own("platform", "Platform", K::ControlIn, 0, kLastPlatform, 0, U::None, kInteger | kEnumeration,
-        PortLabels::Platforms,
-        "Delivery platform judged against: its target, ceiling, normalisation and tolerance."),
+    carrier(ParamPlatform,
+            "Delivery platform judged against: its target, ceiling, normalisation and tolerance."),
     /* PortUseTarget */
     own("use_target", "Own Target", K::ControlIn, 0, 1, 0, U::None, kToggled, PortLabels::None,
         "On: the Target control is in force instead of the platform's "
         "target. Custom always uses the Target control."),
     /* PortTarget */
-    mirror("target", "Target", K::ControlIn, ParamTarget, U::Lufs, 0,
-           "Your own target, in force when Own Target is on or the platform "
-           "is Custom."),
+    carrier(ParamTarget,
+            "Your own target, in force when Own Target is on or the platform "
+            "is Custom."),
     /* PortUseCeiling */
     own("use_ceiling", "Own TP Ceiling", K::ControlIn, 0, 1, 0, U::None, kToggled, PortLabels::None,
         "On: the TP Ceiling control is in force instead of the platform's "
         "ceiling. Custom always uses the TP Ceiling control."),
     /* PortCeiling */
-    mirror("ceiling", "TP Ceiling", K::ControlIn, ParamCeiling, U::Dbtp, 0,
-           "Your own true-peak ceiling, in force when Own TP Ceiling is on "
-           "or the platform is Custom."),
+    carrier(ParamCeiling,
+            "Your own true-peak ceiling, in force when Own TP Ceiling is on "
+            "or the platform is Custom."),
     /* PortReset */
-    own("reset", "Reset", K::ControlIn, 0, 1, 0, U::None, kToggled | kTrigger, PortLabels::None,
-        "Starts the measurement afresh."),
+    carrier(ParamReset, "Starts the measurement afresh."),
     /* PortPause */
-    own("pause", "Pause", K::ControlIn, 0, 1, 0, U::None, kToggled, PortLabels::None,
-        "Holds the measurement; audio still passes."),
+    carrier(ParamPause, "Holds the measurement; audio still passes."),
 
     /* PortMomentary */
-    mirror("momentary", "Momentary", K::ControlOut, ParamMomentary, U::Lufs, kFloorIsNone,
-           kFloorNote),
+    carrier(ParamMomentary, kFloorNote),
     /* PortShortTerm */
-    mirror("short_term", "Short Term", K::ControlOut, ParamShortTerm, U::Lufs, kFloorIsNone,
-           kFloorNote),
+    carrier(ParamShortTerm, kFloorNote),
     /* PortIntegrated */
-    mirror("integrated", "Integrated", K::ControlOut, ParamIntegrated, U::Lufs, kFloorIsNone,
-           kFloorNote),
+    carrier(ParamIntegrated, kFloorNote),
     /* PortRange */
-    mirror("range", "Range", K::ControlOut, ParamRange, U::Lu, 0,
-           "Loudness range of EBU Tech 3342; 0 until measured."),
+    carrier(ParamRange, "Loudness range of EBU Tech 3342; 0 until measured."),
     /* PortTruePeak */
-    mirror("true_peak", "True Peak", K::ControlOut, ParamTruePeak, U::Dbtp, kFloorIsNone,
-           kFloorNote),
+    carrier(ParamTruePeak, kFloorNote),
     /* PortMomentaryMax */
-    mirror("momentary_max", "Momentary Max", K::ControlOut, ParamMomentaryMax, U::Lufs,
-           kFloorIsNone, kFloorNote),
+    carrier(ParamMomentaryMax, kFloorNote),
     /* PortShortTermMax */
-    mirror("short_term_max", "Short Term Max", K::ControlOut, ParamShortTermMax, U::Lufs,
-           kFloorIsNone, kFloorNote),
+    carrier(ParamShortTermMax, kFloorNote),
     /* PortTime */
-    mirror("time", "Time", K::ControlOut, ParamTime, U::Seconds, kInteger,
-           "Whole seconds measured since the last reset."),
+    carrier(ParamTime, "Whole seconds measured since the last reset."),
     /* PortGainToTarget */
-    mirror("gain_to_target", "Gain to Target", K::ControlOut, ParamGainToTarget, U::Db, 0,
-           "Gain that brings the integrated loudness to the target in force; 0 until 3 s "
-           "are measured."),
+    carrier(ParamGainToTarget,
+            "Gain that brings the integrated loudness to the target in force; 0 until 3 s "
+            "are measured."),
     /* PortTpHeadroom */
-    mirror("tp_headroom", "TP Headroom", K::ControlOut, ParamTpHeadroom, U::Db, 0,
-           "Ceiling in force minus the true peak; 0 while there is no peak."),
+    carrier(ParamTpHeadroom, "Ceiling in force minus the true peak; 0 while there is no peak."),
     /* PortTpOver */
-    own("tp_over", "TP Over", K::ControlOut, 0, 1, 0, U::None, kToggled, PortLabels::None,
-        "On when the true peak is over the ceiling in force."),
+    carrier(ParamTpOver, "On when the true peak is over the ceiling in force."),
     /* PortMeterVsTarget */
-    mirror("meter_vs_target", "Meter vs Target", K::ControlOut, ParamMeterVsTarget, U::Lu, 0,
-           "Momentary loudness minus the target in force; -18 while nothing is measured."),
+    carrier(ParamMeterVsTarget,
+            "Momentary loudness minus the target in force; -18 while nothing is measured."),
     /* PortTargetInForce */
-    mirror("target_in_force", "Target in Force", K::ControlOut, ParamTarget, U::Lufs, 0,
-           "The target judged against: the platform's, or your own Target."),
+    rangeOf("target_in_force", "Target in Force", ParamTarget, U::Lufs,
+            "The target judged against: the platform's, or your own Target."),
     /* PortCeilingInForce */
-    mirror("ceiling_in_force", "TP Ceiling in Force", K::ControlOut, ParamCeiling, U::Dbtp, 0,
-           "The true-peak ceiling judged against: the platform's or your own, or the "
-           "stricter loud-master ceiling while that rule applies."),
+    rangeOf("ceiling_in_force", "TP Ceiling in Force", ParamCeiling, U::Dbtp,
+            "The true-peak ceiling judged against: the platform's or your own, or the "
+            "stricter loud-master ceiling while that rule applies."),
     /* PortStatus */
     own("status", "Status", K::ControlOut, 0, static_cast<float>(kStatusKindCount - 1), 0, U::None,
         kInteger | kEnumeration, PortLabels::StatusKinds,
@@ -148,14 +184,34 @@ constexpr PortInfo kPorts[kPortCount] = {
     own("tp_status_amount", "TP Status Amount", K::ControlOut, 0, kAmountMax, 0, U::None, 0,
         PortLabels::None, "The dB of the TP Status; 0 where it has none."),
     /* PortPlr */
-    mirror("plr", "PLR", K::ControlOut, ParamPlr, U::Lu, kFloorIsNoRatio,
-           "Peak to loudness ratio of EBU Tech 3343: True Peak minus Integrated. -20 means no "
-           "reading (shown as --): no integrated loudness yet, or silence."),
+    carrier(ParamPlr,
+            "Peak to loudness ratio of EBU Tech 3343: True Peak minus Integrated. -20 means no "
+            "reading (shown as --): no integrated loudness yet, or silence."),
     /* PortPsr */
-    mirror("psr", "PSR", K::ControlOut, ParamPsr, U::Lu, kFloorIsNoRatio,
-           "Peak to short-term loudness ratio: the true peak of the last 3 s minus Short Term. "
-           "-20 means no reading (shown as --): under 3 s measured, or silence."),
+    carrier(ParamPsr,
+            "Peak to short-term loudness ratio: the true peak of the last 3 s minus Short Term. "
+            "-20 means no reading (shown as --): under 3 s measured, or silence."),
 };
+
+// Every parameter whose row names an LV2 symbol has exactly one port that
+// carries it, and every carrying port's parameter names one.
+constexpr bool portsCarryTheirParameters() {
+    for (int32_t param = 0; param < kParamCount; ++param) {
+        int32_t carriers = 0;
+        for (const PortInfo& p : kPorts) carriers += p.param == param ? 1 : 0;
+        if (carriers != (std::string_view(paramSpec(param).lv2Symbol).empty() ? 0 : 1)) {
+            return false;
+        }
+    }
+    for (const PortInfo& p : kPorts) {
+        for (const PortInfo& q : kPorts) {
+            if (&p != &q && std::string_view(p.symbol) == q.symbol) return false;
+        }
+    }
+    return true;
+}
+static_assert(portsCarryTheirParameters(),
+              "one port per parameter with an LV2 symbol, and no symbol twice");
 
 static_assert(std::string_view(kPorts[PortPause].symbol) == "pause" &&
                   std::string_view(kPorts[PortMeterVsTarget].symbol) == "meter_vs_target" &&

@@ -77,10 +77,14 @@ struct PortInfo {
     uint32_t properties;
     PortLabels labels;
     const char* comment;
+    int32_t param;  // the VST 2 parameter the port carries, or kNoParam
 };
 
-// [any] The row of port `index` (< kPortCount). Ranges mirror the VST 2
-// edition's parameters as the published contract gives them.
+inline constexpr int32_t kNoParam = -1;
+
+// [any] The row of port `index` (< kPortCount). A port that carries a VST 2
+// parameter takes its symbol, name, range, default, unit and properties from
+// the parameter's row in the published contract; the others have their own.
 const PortInfo& portInfo(uint32_t index);
 
 // [any] The labels of the status enumerations, indexed by their kind.

@@ -14,8 +14,8 @@ namespace orlavex {
 // effClose.
 VstIntPtr getStateChunk(ParamState& params, void* ptr);
 
-// [control] effSetChunk: restores Platform, Target, TP Ceiling, Pause and
-// Host Updates from a chunk of `size` bytes and returns 1, announcing the
+// [control] effSetChunk: restores Platform, Target, TP Ceiling, Pause, Host
+// Updates and Transport from a chunk of `size` bytes and returns 1, announcing the
 // controls when any of them changed. A chunk that does not decode changes
 // nothing and returns 0.
 VstIntPtr setStateChunk(ParamState& params, HostLink host, const void* data, VstIntPtr size);

@@ -6,16 +6,9 @@
 #include <cstdint>
 
 #include "../include/aeffect.h"
+#include "../include/orlavex_params.h"
 
 namespace orlavex {
-
-// The groups of the view, in display order (1-based, as hosts number them).
-enum class ParamCategory : int16_t {
-    Controls = 1,
-    Readings = 2,
-    Verdict = 3,
-    History = 4,
-};
 
 // [any] Fills `out` for parameter `index` and returns true; returns false and
 // writes nothing for an index that names no parameter or a null `out`.

@@ -16,9 +16,10 @@ namespace orlavex {
 inline constexpr int32_t kAnnouncerSlots = 4;
 
 struct ParamState {
-    // Controls (0..6) are written by the control thread, outputs (7..80) by
-    // the audio thread and by the measurement reset; both threads read.
-    // Whole-word, sequentially consistent.
+    // Controls (0..6, Host Updates, Transport) are written by the control
+    // thread, outputs (7..80, PLR, PSR) by the audio thread and by the
+    // measurement reset; both threads read. Whole-word, sequentially
+    // consistent.
     std::atomic<float> plainValues[kParamCount];
     std::atomic<float> normValues[kParamCount];
     // Written: control threads (selectPlatform). Read: audio thread, without

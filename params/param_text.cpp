@@ -53,18 +53,14 @@ void formatClock(float v, char (&s)[40]) {
 }  // namespace
 
 void formatParamValue(int32_t index, float v, char (&s)[40]) {
-    const ParamDescriptor& d = paramTable[index];
-    if (index == ParamTpOver) {
-        formatText(s, sizeof s, "%s", v > kOverAbove ? "OVER" : "OK");
-        return;
-    }
+    const ParamSpec& d = paramSpec(index);
     switch (d.kind) {
         case ParamKind::List: {
-            const float last = static_cast<float>(d.listCount - 1);
+            const float last = static_cast<float>(listItemCount(d) - 1);
             float clamped = v;
             if (!(clamped >= 0.0f)) clamped = 0.0f;  // NaN shows the first item
             if (clamped > last) clamped = last;
-            formatText(s, sizeof s, "%s", d.listItems[static_cast<int32_t>(clamped)]);
+            formatText(s, sizeof s, "%s", d.items[static_cast<int32_t>(clamped)]);
             return;
         }
         case ParamKind::Toggle:
@@ -98,20 +94,31 @@ void formatParamValue(int32_t index, float v, char (&s)[40]) {
         case DisplayFormat::FormatRatioLu:
             withUnit = formatOrDashes(v, kRatioShowsDashesAtOrBelow, "%.1f", s);
             break;
+        case DisplayFormat::FormatOverFlag:
+            formatText(s, sizeof s, "%s", v > kOverAbove ? "OVER" : "OK");
+            return;
         default:
             formatText(s, sizeof s, "%.2f", static_cast<double>(v));
             return;
     }
-    if (withUnit && d.label[0] != '\0') {
+    if (withUnit && d.unit[0] != '\0') {
         char number[kScratchTextSize];
         std::memcpy(number, s, sizeof number);
-        formatText(s, sizeof s, "%s %s", number, d.label);
+        formatText(s, sizeof s, "%s %s", number, d.unit);
     }
 }
 
 void copyParamName(int32_t index, char* dest) {
     if (!isParamIndex(index) || dest == nullptr) return;
-    copyHostText(dest, paramTable[index].name, kHostNameSize);
+    if (!isHistoryIndex(index)) {
+        copyHostText(dest, paramSpec(index).name, kHostNameSize);
+        return;
+    }
+    // "History 1" (oldest) .. "History 60" (newest).
+    char name[kParamNameSize];
+    formatText(name, sizeof name, "%s %d", paramSpec(index).name,
+               static_cast<int>(index - ParamHistoryFirst + 1));
+    copyHostText(dest, name, kHostNameSize);
 }
 
 // The unit travels in the value text (formatParamValue), so the label is

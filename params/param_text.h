@@ -7,11 +7,12 @@
 
 namespace orlavex {
 
-// [control] Each writes nothing for an index outside 0..80 or a null `dest`.
+// [control] Each writes nothing for an index that names no parameter or a
+// null `dest`.
 void copyParamName(int32_t index, char* dest);
 void copyParamLabel(int32_t index, char* dest);
 
-// [any] Builds the value text of parameter `index` (0..80) with plain value
+// [any] Builds the value text of parameter `index` (isParamIndex) with plain value
 // `v` into a 40-byte scratch (status lines excepted). Allocation-free once
 // prepareTextFormatting has run.
 void formatParamValue(int32_t index, float v, char (&scratch)[40]);

@@ -9,7 +9,7 @@ namespace orlavex {
 
 void storePlainValue(ParamState& params, int32_t index, float plain) {
     params.plainValues[index].store(plain);
-    params.normValues[index].store(normalizeValue(paramTable[index], plain));
+    params.normValues[index].store(normalizeValue(paramSpec(index), plain));
 }
 
 namespace {
@@ -124,7 +124,7 @@ void pressTrigger(ParamState& params, int32_t index) {
 
 void setParamValue(ParamState& params, HostLink host, int32_t index, float value) {
     if (!isParamIndex(index)) return;
-    const ParamDescriptor& d = paramTable[index];
+    const ParamSpec& d = paramSpec(index);
     if (d.kind == ParamKind::Meter) return;
     // A value that is not a number is no value: the parameter keeps its own
     // and nothing is announced.

@@ -31,7 +31,7 @@ bool announcingOnThisThread(const ParamState& params);
 // press acts on it and announces the controls.
 void setParamValue(ParamState& params, HostLink host, int32_t index, float value);
 
-// [any] The normalized value of parameter `index`; 0 for an index outside 0..80.
+// [any] The normalized value of parameter `index`; 0 for an index that names no parameter.
 float getParamValue(const ParamState& params, int32_t index);
 
 }  // namespace orlavex

@@ -60,7 +60,7 @@ float floatOf(uint32_t u) {
 }
 
 bool inRange(float v, int32_t index) {
-    return std::isfinite(v) && v >= paramTable[index].min && v <= paramTable[index].max;
+    return std::isfinite(v) && v >= paramSpec(index).min && v <= paramSpec(index).max;
 }
 
 }  // namespace
@@ -98,8 +98,8 @@ bool decodeStateChunk(const void* data, int64_t size, SavedControls& saved) {
     s.transport = in[22];
     if (!isPlatformIndex(s.platform) || !inRange(s.target, ParamTarget) ||
         !inRange(s.ceiling, ParamCeiling) || in[20] > 1 ||
-        s.hostUpdates >= paramTable[ParamHostUpdates].listCount ||
-        s.transport >= paramTable[ParamTransport].listCount) {
+        s.hostUpdates >= listItemCount(paramSpec(ParamHostUpdates)) ||
+        s.transport >= listItemCount(paramSpec(ParamTransport))) {
         return false;
     }
     s.paused = in[20] == 1;

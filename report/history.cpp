@@ -9,7 +9,6 @@ namespace {
 
 constexpr int32_t kBlocksPerPoint = 10;  // one point a second
 constexpr float kRelativeLimit = 12.0f;
-constexpr float kHistoryThreshold = 0.1f;
 
 void appendHistory(ReportState& report, const MeasurementState& measurement) {
     for (int32_t i = 0; i + 1 < kHistoryPoints; ++i) {
@@ -52,7 +51,7 @@ void publishHistory(const PublishTarget& target, const PassValues& pass) {
             if (r < -kRelativeLimit) r = -kRelativeLimit;
             if (r > kRelativeLimit) r = kRelativeLimit;
         }
-        publishOutput(target, ParamHistoryFirst + i, r, kHistoryThreshold);
+        publishOutput(target, ParamHistoryFirst + i, r);
     }
 }
 

@@ -11,7 +11,7 @@
 namespace orlavex {
 
 // [any, any number of threads at once] Writes the text (32-byte rule) into
-// `dest`; nothing for an index outside 0..80 or a null `dest`. Writes
+// `dest`; nothing for an index that names no parameter or a null `dest`. Writes
 // nothing shared: a status line is copied through its hand-over.
 void formatParamDisplay(const ReportState& report, const ParamState& params, int32_t index,
                         char* dest);

@@ -10,12 +10,6 @@ namespace orlavex {
 
 namespace {
 
-// Announcement thresholds, in each output's unit.
-constexpr float kLoudnessThreshold = 0.05f;
-constexpr float kTimeThreshold = 0.5f;
-constexpr float kFlagThreshold = 0.5f;
-constexpr float kRelativeThreshold = 0.1f;
-
 PassControls passControlsOf(const ParamState& params) {
     PassControls c{};
     c.target = params.plainValues[ParamTarget].load();
@@ -30,12 +24,13 @@ PassControls passControlsOf(const ParamState& params) {
 
 namespace {
 
-// Tells the host of output `index` when it moved by at least its threshold
-// since the host was last told (lastSent), and never of the value it holds.
+// Tells the host of output `index` when it moved by at least its row's
+// announce threshold since the host was last told (lastSent), and never of
+// the value it holds.
 void announceIfMoved(ReportState& report, ParamState& params, HostLink host, int32_t index) {
     const float plain = params.plainValues[index].load();
     float& sent = report.lastSent[index];
-    if (plain == sent || std::fabs(plain - sent) < report.announceThreshold[index]) return;
+    if (plain == sent || std::fabs(plain - sent) < paramSpec(index).announceThreshold) return;
     sent = plain;
     const audioMasterCallback callback = host.hostCallback;
     if (callback != nullptr) {
@@ -59,11 +54,10 @@ HostUpdates hostUpdatesOf(float plain) {
     return HostUpdates::Live;
 }
 
-void publishOutput(const PublishTarget& target, int32_t index, float plain, float threshold) {
+void publishOutput(const PublishTarget& target, int32_t index, float plain) {
     ParamState& params = target.params;
     params.plainValues[index].store(plain);
-    params.normValues[index].store(normalizeValue(paramTable[index], plain));
-    target.report.announceThreshold[index] = threshold;
+    params.normValues[index].store(normalizeValue(paramSpec(index), plain));
     if (target.announce) announceIfMoved(target.report, params, target.host, index);
 }
 
@@ -88,18 +82,18 @@ __attribute__((noinline)) void publishPass(const PublishTarget& target, const Me
     ReportState& report = target.report;
     const PassValues pass = passValuesFor(meter, controls);
     const MeterReadings r = meterReadingsOf(meter.measurement, pass);
-    publishOutput(target, ParamMomentary, r.momentary, kLoudnessThreshold);
-    publishOutput(target, ParamShortTerm, r.shortTerm, kLoudnessThreshold);
-    publishOutput(target, ParamIntegrated, r.integrated, kLoudnessThreshold);
-    publishOutput(target, ParamRange, r.range, kLoudnessThreshold);
-    publishOutput(target, ParamMomentaryMax, r.momentaryMax, kLoudnessThreshold);
-    publishOutput(target, ParamShortTermMax, r.shortTermMax, kLoudnessThreshold);
-    publishOutput(target, ParamTruePeak, r.truePeak, kLoudnessThreshold);
-    publishOutput(target, ParamTime, r.seconds, kTimeThreshold);
-    publishOutput(target, ParamGainToTarget, r.gainToTarget, kLoudnessThreshold);
-    publishOutput(target, ParamTpHeadroom, r.tpHeadroom, kLoudnessThreshold);
-    publishOutput(target, ParamTpOver, r.tpOver, kFlagThreshold);
-    publishOutput(target, ParamMeterVsTarget, r.meterVsTarget, kRelativeThreshold);
+    publishOutput(target, ParamMomentary, r.momentary);
+    publishOutput(target, ParamShortTerm, r.shortTerm);
+    publishOutput(target, ParamIntegrated, r.integrated);
+    publishOutput(target, ParamRange, r.range);
+    publishOutput(target, ParamMomentaryMax, r.momentaryMax);
+    publishOutput(target, ParamShortTermMax, r.shortTermMax);
+    publishOutput(target, ParamTruePeak, r.truePeak);
+    publishOutput(target, ParamTime, r.seconds);
+    publishOutput(target, ParamGainToTarget, r.gainToTarget);
+    publishOutput(target, ParamTpHeadroom, r.tpHeadroom);
+    publishOutput(target, ParamTpOver, r.tpOver);
+    publishOutput(target, ParamMeterVsTarget, r.meterVsTarget);
 
     char scratch[kStatusTextSize];
     composeStatus(target.params, pass, scratch);
@@ -111,8 +105,8 @@ __attribute__((noinline)) void publishPass(const PublishTarget& target, const Me
 
     // The points themselves are taken while measuring, at their blocks.
     publishHistory(target, pass);
-    publishOutput(target, ParamPlr, r.plr, kLoudnessThreshold);
-    publishOutput(target, ParamPsr, r.psr, kLoudnessThreshold);
+    publishOutput(target, ParamPlr, r.plr);
+    publishOutput(target, ParamPsr, r.psr);
     // Switched to "Live": outputs this pass did not write (a status line that
     // kept its text) may have moved while the host was not told.
     if (nowLive) announceMovedOutputs(report, target.params, target.host);

@@ -44,9 +44,9 @@ struct PassValues {
 };
 
 // [audio] Writes the plain and normalized value of output `index`, and, when
-// the target announces, tells the host when it moved by at least
-// `threshold` since the host was last told.
-void publishOutput(const PublishTarget& target, int32_t index, float plain, float threshold);
+// the target announces, tells the host when it moved by at least its row's
+// announce threshold since the host was last told.
+void publishOutput(const PublishTarget& target, int32_t index, float plain);
 
 // [audio] Runs a publishing pass when a block closed or a watched control
 // changed; reads the measurement and the true peak. (Six register-sized

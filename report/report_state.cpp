@@ -33,7 +33,7 @@ void resetReport(ReportState& report, ParamState& params) {
     report.historyTick = 0;
     for (int32_t i = ParamMomentary; i < kParamCount; ++i) {
         if (!isOutputIndex(i) || i == ParamStatus || i == ParamTpStatus) continue;
-        storePlainValue(params, i, paramTable[i].defaultValue);
+        storePlainValue(params, i, paramSpec(i).defaultValue);
     }
     resetStatusLine(params, report.statusText, report.statusFront, report.statusSerial, ParamStatus,
                     kStartStatusLine);

@@ -29,10 +29,8 @@ struct ReportState {
     // kept by the measurement reset, so that no value the host holds is
     // announced again.
     float lastSent[kParamCount];
-    // Holder of the measurement: the threshold each output was last
-    // published with, and the frames since the last once-a-second
+    // Holder of the measurement: the frames since the last once-a-second
     // announcement pass.
-    float announceThreshold[kParamCount];
     int64_t framesSinceAnnounce;
     float historyValues[kHistoryPoints];
     int32_t historyTick;

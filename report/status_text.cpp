@@ -9,8 +9,6 @@ namespace orlavex {
 
 namespace {
 
-constexpr float kSerialThreshold = 0.5f;
-
 double shown(float v) {
     return static_cast<double>(v);
 }
@@ -82,13 +80,13 @@ void publishText(const PublishTarget& target, const char (&scratch)[kStatusTextS
     if (frontStatusEquals(buffers, front, scratch)) {
         // A serial that a reset moved is announced by the next pass.
         if (target.report.lastSent[index] != static_cast<float>(serial)) {
-            publishOutput(target, index, static_cast<float>(serial), kSerialThreshold);
+            publishOutput(target, index, static_cast<float>(serial));
         }
         return;
     }
     if (!swapInStatusLine(buffers, front, scratch)) return;
     serial = (serial + 1) % kStatusSerialModulus;
-    publishOutput(target, index, static_cast<float>(serial), kSerialThreshold);
+    publishOutput(target, index, static_cast<float>(serial));
 }
 
 }  // namespace orlavex

@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 for preset in x86_64 i686 asan tsan; do
   echo "=== $preset ===" >&2
-  cmake --preset "$preset" >/dev/null
+  # The EBU test set is always there in CI: its tests fail, not skip, without it.
+  cmake --preset "$preset" -DORLAVEX_REQUIRE_EBU_SET=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done

@@ -33,11 +33,6 @@ VstIntPtr copyIdentity(void* ptr, const char* text) {
     return 1;
 }
 
-bool isAutomatable(std::int32_t index) {
-    return index == ParamPlatform || index == ParamTarget || index == ParamCeiling ||
-           index == ParamPause || index == ParamTransport;
-}
-
 }  // namespace
 
 VstIntPtr dispatcher(AEffect* effect, std::int32_t opcode, std::int32_t index, VstIntPtr value,
@@ -82,7 +77,7 @@ VstIntPtr dispatcher(AEffect* effect, std::int32_t opcode, std::int32_t index, V
         case effSetChunk:
             return setStateChunk(instance->params, hostLinkOf(*instance), ptr, value);
         case effCanBeAutomated:
-            return isAutomatable(index) ? 1 : 0;
+            return isParamIndex(index) && paramSpec(index).automatable ? 1 : 0;
         case effGetProgramNameIndexed:
             if (!isPlatformIndex(index)) return 0;
             if (text != nullptr) copyHostText(text, platformPresets[index].name, kHostValueSize);

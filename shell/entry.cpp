@@ -46,7 +46,6 @@ void fillEffect(PluginInstance& instance) {
 }  // namespace
 
 PluginInstance* createInstance(audioMasterCallback hostCallback) {
-    ensureParamTable();
     prepareTextFormatting();
 
     void* memory = std::calloc(1, sizeof(PluginInstance));
@@ -57,7 +56,7 @@ PluginInstance* createInstance(audioMasterCallback hostCallback) {
 
     startReport(instance->report);
     for (int32_t i = 0; i < kParamCount; ++i)
-        storePlainValue(instance->params, i, paramTable[i].defaultValue);
+        storePlainValue(instance->params, i, paramSpec(i).defaultValue);
 
     // Writes every other non-zero starting value: the sample rate, the
     // filter design, block length, oversampling and taps for 44.1 kHz, and,

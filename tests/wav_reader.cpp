@@ -1,5 +1,7 @@
 #include "wav_reader.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +34,11 @@ std::string ebuTestSetDir() {
 }  // namespace
 
 bool ebuTestSetAvailable() {
-    return std::ifstream(ebuFile("cases.tsv")).good();
+    const bool available = std::ifstream(ebuFile("cases.tsv")).good();
+    if (!available && EBU_TEST_SET_REQUIRED) {
+        ADD_FAILURE() << "EBU loudness test set required but not found at " << ebuTestSetDir();
+    }
+    return available;
 }
 
 std::string ebuFile(const std::string& name) {

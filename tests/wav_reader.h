@@ -17,6 +17,8 @@ WavData readWav(const std::string& path);
 
 // True when the EBU loudness test set is where the build expects it (or
 // where $ORLAVEX_EBU_TEST_SET points); tests on its files skip otherwise.
+// A build configured with ORLAVEX_REQUIRE_EBU_SET records a failure of the
+// calling test as well, so that the skip fails it.
 bool ebuTestSetAvailable();
 
 // Path of a file of the EBU test set.

@@ -33,7 +33,9 @@ import sys
 import tempfile
 
 SKIP = 77
-ARDOUR_LIB = "/usr/lib/ardour7"
+# Where Ardour keeps its own programs and libraries (Debian: /usr/lib/ardour7);
+# $ORLAVEX_ARDOUR_LIB names another.
+ARDOUR_LIB = os.environ.get("ORLAVEX_ARDOUR_LIB") or "/usr/lib/ardour7"
 SCANNER = os.path.join(ARDOUR_LIB, "ardour-vst-scanner")
 LUA_SESSION = "ardour7-lua"
 HERE = os.path.dirname(os.path.abspath(__file__))
