@@ -176,6 +176,7 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
     loadHistory(peakState, w);
     bool blockClosed = false;
     bool nonFinite = false;
+    int32_t last = 0;  // the last 64 samples start there
     NotedGroups noted;
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
@@ -206,9 +207,9 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
         }
         takeNotedGroups(peakState, w, noted, j);
         framesOneByOne(peakState, w, j, n - j);
-        if (start + kChunk >= frames) shiftHistory(w, n);
+        last = n;
     }
-    storeHistory(peakState, w, frames);
+    storeHistory(peakState, w, frames, last);
     if (nonFinite) markNonFinite(peakState);
     return blockClosed;
 }

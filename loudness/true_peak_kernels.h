@@ -82,16 +82,21 @@ inline void shiftHistory(LinearWindow& w, int32_t n) {
 
 // The ring as `frames` more updateTruePeak calls leave it: the position
 // moved on, and each slot (both copies) holding the latest sample written
-// there, which is one of the 64 in the buffer's front.
-inline void storeHistory(TruePeakState& state, const LinearWindow& w, int32_t frames) {
+// there, which is one of the 64 from window[c][from] on (the last 64 of the
+// run). The entries p + 1 .. p + 64 take them in order; the other copy of
+// each lies 64 entries away, in two contiguous stretches.
+inline void storeHistory(TruePeakState& state, const LinearWindow& w, int32_t frames,
+                         int32_t from) {
     const int32_t p = (state.tpRingPos + frames % kTruePeakWindow) % kTruePeakWindow;
     state.tpRingPos = p;
-    for (int32_t i = 0; i < kTruePeakWindow; ++i) {
-        int32_t slot = p + 1 + i;
-        if (slot >= kTruePeakWindow) slot -= kTruePeakWindow;
-        for (int32_t c = 0; c < 2; ++c) {
-            state.tpHistory[c][slot] = w.window[c][i];
-            state.tpHistory[c][slot + kTruePeakWindow] = w.window[c][i];
+    const int32_t belowHalf = kTruePeakWindow - 1 - p;  // entries p + 1 .. 63
+    for (int32_t c = 0; c < 2; ++c) {
+        double* ring = state.tpHistory[c];
+        const double* last = w.window[c] + from;
+        for (int32_t i = 0; i < kTruePeakWindow; ++i) ring[p + 1 + i] = last[i];
+        for (int32_t i = 0; i < belowHalf; ++i) ring[p + 1 + kTruePeakWindow + i] = last[i];
+        for (int32_t i = belowHalf; i < kTruePeakWindow; ++i) {
+            ring[p + 1 + i - kTruePeakWindow] = last[i];
         }
     }
 }
@@ -206,6 +211,7 @@ void oversampledRunSse2(TruePeakState& state, const float* left, const float* ri
     LinearWindow w;
     loadHistory(state, w);
     bool nonFinite = false;
+    int32_t last = 0;  // the last 64 samples start there
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
         if (start > 0) shiftHistory(w, kChunk);
@@ -218,9 +224,9 @@ void oversampledRunSse2(TruePeakState& state, const float* left, const float* ri
             }
         }
         framesOneByOne(state, w, i, n - i);
-        if (start + kChunk >= frames) shiftHistory(w, n);
+        last = n;
     }
-    storeHistory(state, w, frames);
+    storeHistory(state, w, frames, last);
     if (nonFinite) markNonFinite(state);
 }
 
@@ -260,6 +266,7 @@ ORLAVEX_WIDE inline void fourPhaseRunAvx(TruePeakState& state, const float* left
     LinearWindow w;
     loadHistory(state, w);
     bool nonFinite = false;
+    int32_t last = 0;  // the last 64 samples start there
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
         if (start > 0) shiftHistory(w, kChunk);
@@ -272,9 +279,9 @@ ORLAVEX_WIDE inline void fourPhaseRunAvx(TruePeakState& state, const float* left
             }
         }
         framesOneByOne(state, w, i, n - i);
-        if (start + kChunk >= frames) shiftHistory(w, n);
+        last = n;
     }
-    storeHistory(state, w, frames);
+    storeHistory(state, w, frames, last);
     if (nonFinite) markNonFinite(state);
 }
 
