@@ -7,6 +7,7 @@
 #include "../report/status_verdict.h"
 #include "controls.h"
 #include "lv2_instance.h"
+#include "port_table.h"
 
 namespace orlavex::lv2 {
 
@@ -24,9 +25,15 @@ void passThrough(const float* in, float* out, uint32_t frames) {
     }
 }
 
+// Every output stays within the range its port declares, as the VST 2
+// edition's outputs stay within their parameter's.
 void writePort(Lv2Instance& instance, uint32_t port, float value) {
     float* p = instance.ports[port];
-    if (p != nullptr) *p = value;
+    if (p == nullptr) return;
+    const PortInfo& info = portInfo(port);
+    if (!(value >= info.min)) value = info.min;  // NaN too
+    if (value > info.max) value = info.max;
+    *p = value;
 }
 
 void writeOutputs(Lv2Instance& instance, const PassControls& inForce) {

@@ -249,6 +249,35 @@ TEST(Lv2Audio, ResetDuringASteadyToneAddsNoPeak) {
     }
 }
 
+// Every output stays within the range its port declares, whatever the
+// material: silence, a full-scale tone, and a tone far above full scale
+// (floating point), NaN and infinite samples; the loud readings still read
+// what they are up to the top of the range.
+TEST(Lv2Audio, OutputsStayWithinTheirDeclaredRanges) {
+    const struct {
+        double amplitude;
+        float momentaryAtLeast;
+    } cases[] = {{0.0, -70.0f}, {1.0, -1.0f}, {6.0, 12.0f}, {1000.0, 20.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amplitude);
+        lv2host::Instance plugin(kRate);
+        std::vector<float> tone = testsignals::sine(997.0, c.amplitude, kRate, 4.0);
+        if (c.amplitude > 100.0) {
+            tone[1000] = std::numeric_limits<float>::quiet_NaN();
+            tone[2000] = std::numeric_limits<float>::infinity();
+        }
+        plugin.feed(tone, tone);
+        EXPECT_GE(plugin.get("momentary"), c.momentaryAtLeast);
+        for (uint32_t port = 0; port < orlavex::lv2::kPortCount; ++port) {
+            const orlavex::lv2::PortInfo& info = orlavex::lv2::portInfo(port);
+            if (info.kind != orlavex::lv2::PortKind::ControlOut) continue;
+            const float v = plugin.get(info.symbol);
+            EXPECT_GE(v, info.min) << info.symbol;
+            EXPECT_LE(v, info.max) << info.symbol;
+        }
+    }
+}
+
 // No peak the signal never had at a junction of the stream: a steady 100 Hz
 // sine at -1.5 dBTP is paused (with or without a reset during the pause, or
 // the input disconnected for a while) at 13 places across one period while
