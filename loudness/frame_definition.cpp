@@ -24,16 +24,9 @@ void updateTruePeak(TruePeakState& state, double left, double right) {
         truePeakFrameInContext(state, left, right);
         return;
     }
-    const int32_t p = (state.tpRingPos + 1) % kTruePeakWindow;
-    state.tpRingPos = p;
-    const double samples[2] = {left, right};
+    truePeakPushFrame(state, left, right);
     for (int32_t c = 0; c < 2; ++c) {
-        double* ring = state.tpHistory[c];
-        ring[p] = samples[c];
-        ring[p + kTruePeakWindow] = samples[c];
-    }
-    for (int32_t c = 0; c < 2; ++c) {
-        truePeakPointsOfFrame(state, state.tpHistory[c] + p + kTruePeakWindow, c);
+        truePeakPointsOfFrame(state, state.tpHistory.window[c] + kTruePeakWindow - 1, c);
     }
 }
 

@@ -172,15 +172,12 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
     using namespace truepeakkernels;
     if (frames <= 0) return false;
     const TruePeakState& t = peakState;
-    LinearWindow w;
-    loadHistory(peakState, w);
+    LinearWindow& w = peakState.tpHistory;
     bool blockClosed = false;
     bool nonFinite = false;
-    int32_t last = 0;  // the last 64 samples start there
     NotedGroups noted;
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
-        if (start > 0) shiftHistory(w, kChunk);
         if (loadChunk(w, left + start, right + start, n)) nonFinite = true;
         const __m256d level = _mm256_set1_pd(peakState.openBlockPeak);
         noted.count = 0;
@@ -207,9 +204,8 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
         }
         takeNotedGroups(peakState, w, noted, j);
         framesOneByOne(peakState, w, j, n - j);
-        last = n;
+        shiftHistory(w, n);
     }
-    storeHistory(peakState, w, frames, last);
     if (nonFinite) markNonFinite(peakState);
     return blockClosed;
 }

@@ -29,6 +29,12 @@ double refinedPoint(const double* taps, const double* newest) {
     return (s0 + s1) + (s2 + s3);
 }
 
+// Appends a sample to a channel's last 64, dropping the oldest.
+void pushSample(double* last, double x) {
+    for (int32_t i = 0; i + 1 < kTruePeakWindow; ++i) last[i] = last[i + 1];
+    last[kTruePeakWindow - 1] = x;
+}
+
 void raisePeaks(TruePeakState& state, double m) {
     if (m > state.openBlockPeak) state.openBlockPeak = m;
     if (m > state.truePeakMax) state.truePeakMax = m;
@@ -54,10 +60,9 @@ void designTruePeakTaps(TruePeakState& state, float sampleRate) {
 }
 
 void resetTruePeak(TruePeakState& state) {
-    for (auto& ring : state.tpHistory) {
-        for (double& x : ring) x = 0.0;
+    for (auto& channel : state.tpHistory.window) {
+        for (double& x : channel) x = 0.0;
     }
-    state.tpRingPos = 0;
     restartTruePeak(state);
     // The rings hold silence, nothing from before to keep apart.
     state.sinceRestart = kTruePeakContextFrames;
@@ -87,7 +92,7 @@ void breakTruePeak(TruePeakState& state) {
         state.sinceBreak < kTruePeakPointDelay ? state.sinceBreak : kTruePeakPointDelay;
     double m = 0.0;
     for (int32_t c = 0; c < 2; ++c) {
-        const double* newest = state.tpHistory[c] + state.tpRingPos + kTruePeakWindow;
+        const double* newest = state.tpHistory.window[c] + kTruePeakWindow - 1;
         for (int32_t k = 0; k < pending; ++k) m = std::fmax(m, std::fabs(newest[-k]));
     }
     raisePeaks(state, m);
@@ -148,13 +153,8 @@ void truePeakPointsOfFrame(TruePeakState& state, const double* newest, int32_t c
 // not refined: the long interpolator's window still reaches back before the
 // restart.
 void truePeakFrameInContext(TruePeakState& state, double left, double right) {
-    const int32_t p = (state.tpRingPos + 1) % kTruePeakWindow;
-    state.tpRingPos = p;
-    const double samples[2] = {left, right};
-    for (int32_t c = 0; c < 2; ++c) {
-        state.tpHistory[c][p] = samples[c];
-        state.tpHistory[c][p + kTruePeakWindow] = samples[c];
-    }
+    pushSample(state.tpHistory.window[0], left);
+    pushSample(state.tpHistory.window[1], right);
     const int32_t n = state.sinceRestart;
     double m = 0.0;
     if (state.afterBreak != 0) {
@@ -164,7 +164,7 @@ void truePeakFrameInContext(TruePeakState& state, double left, double right) {
         state.refineNext[1] = 0;
         if (n >= kTruePeakPointDelay) {
             for (int32_t c = 0; c < 2; ++c) {
-                const double* newest = state.tpHistory[c] + p + kTruePeakWindow;
+                const double* newest = state.tpHistory.window[c] + kTruePeakWindow - 1;
                 m = std::fmax(m, std::fabs(newest[-kTruePeakPointDelay]));
             }
         }
@@ -174,7 +174,7 @@ void truePeakFrameInContext(TruePeakState& state, double left, double right) {
     }
     for (int32_t c = 0; c < 2; ++c) {
         state.refineNext[c] = 0;
-        const double* detected = state.tpHistory[c] + p + kTruePeakWindow - kDetectionDelay;
+        const double* detected = state.tpHistory.window[c] + kTruePeakWindow - 1 - kDetectionDelay;
         for (int32_t phase = 0; phase < state.oversampling; ++phase) {
             if (n < kTruePeakPointDelay + (phase == 0 ? 0 : 1)) continue;
             const double* taps = state.tpTaps[phase];
@@ -190,6 +190,11 @@ void truePeakFrameInContext(TruePeakState& state, double left, double right) {
     }
     raisePeaks(state, m);
     state.sinceRestart = n + 1;
+}
+
+void truePeakPushFrame(TruePeakState& state, double left, double right) {
+    pushSample(state.tpHistory.window[0], left);
+    pushSample(state.tpHistory.window[1], right);
 }
 
 void truePeakRun(TruePeakState& state, const float* left, const float* right, int32_t frames) {

@@ -36,15 +36,24 @@ inline constexpr int32_t kDetectionDelay = kRefinementCentre - kDetectionCentre;
 // top of its range and TP Over turns on, as a meter shows a broken signal.
 inline constexpr double kNonFinitePeak = HUGE_VAL;
 
+// Frames the run kernels take at once.
+inline constexpr int32_t kTruePeakChunk = 128;
+
+// Per channel: the last 64 samples (oldest first, the newest at index 63),
+// then a chunk's frames as the kernels load them: frame i of a chunk has its
+// newest sample at window[64 + i], and every frame's window is contiguous.
+struct TruePeakWindow {
+    double window[2][kTruePeakWindow + kTruePeakChunk];
+};
+
 struct TruePeakState {
     double truePeakMax;    // linear, 1.0 = full scale
     int32_t oversampling;  // 4, 2 or 1
-    int32_t tpRingPos;     // 0..63
     // The detection rows of the factor (rows of kDetectionTaps).
     double tpTaps[kTruePeakMaxPhases][kDetectionTapCount];
-    // Per channel (left first), each sample stored at p and p + 64 so that
-    // entries p + 1 .. p + 64 are always the last 64 samples, oldest first.
-    double tpHistory[2][2 * kTruePeakWindow];
+    // Per channel (left first): the last 64 samples, oldest first, then room
+    // for a run's chunk, so that the kernels interpolate in place.
+    TruePeakWindow tpHistory;
     // Per channel: the phase-0 point of the last frame was a new maximum, so
     // the gap after it (before the next frame's last phase) is refined too.
     int32_t refineNext[2];
@@ -140,6 +149,10 @@ void truePeakFrameInContext(TruePeakState& state, double left, double right);
 // true_peak.cpp). Raises openBlockPeak and truePeakMax. `newest` points at the
 // newest sample, the 63 before it at newest[-1] .. newest[-63].
 void truePeakPointsOfFrame(TruePeakState& state, const double* newest, int32_t channel);
+
+// Appends a frame's samples (made measurable) to the last 64 of each channel
+// (the frame-by-frame definition's step).
+void truePeakPushFrame(TruePeakState& state, double left, double right);
 
 // Feeds `frames` frames (unfiltered samples; non-finite ones are
 // interpolated as 0 and raise the maximum to kNonFinitePeak), leaving the

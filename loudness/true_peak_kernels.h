@@ -1,15 +1,15 @@
 // The true-peak run kernels behind truePeakRun.
-// A run is taken in chunks. Each chunk's samples (made finite) follow the
-// last 64 samples of the ring in a linear buffer per channel, so that the
-// window of every frame is contiguous and several frames are interpolated at
-// once, one frame per lane: their sums are independent, which keeps the
+// A run is taken in chunks. Each chunk's samples (made finite) are loaded
+// after the last 64 samples in the state's window (TruePeakWindow), so that
+// the window of every frame is contiguous and several frames are
+// interpolated at once, one frame per lane: their sums are independent, which keeps the
 // adders busy instead of waiting on one sum's chain. Every detection sum is
 // still formed from 0 in order k = 0 to 11, a multiply and then an add. A
 // group whose points all stay at or below the open block's peak (and that
 // owes no refinement to the frame before it) changes nothing; any other
 // group is taken again frame by frame by truePeakPointsOfFrame, the
-// definition itself. At the end the ring is rewritten from the buffer's last
-// 64 samples, exactly as frame-by-frame writing would have left it.
+// definition itself. After each chunk its last 64 samples move to the
+// front, exactly as frame-by-frame appending would have left them.
 #pragma once
 
 #include <immintrin.h>
@@ -24,22 +24,9 @@
 namespace orlavex {
 namespace truepeakkernels {
 
-constexpr int32_t kChunk = 128;
+constexpr int32_t kChunk = kTruePeakChunk;
 
-// Per channel: the 64 samples before the chunk (oldest first), then the
-// chunk. Frame i of the chunk has its newest sample at window[64 + i].
-struct LinearWindow {
-    double window[2][kTruePeakWindow + kChunk];
-};
-
-inline void loadHistory(const TruePeakState& state, LinearWindow& w) {
-    const int32_t p = state.tpRingPos;
-    for (int32_t c = 0; c < 2; ++c) {
-        for (int32_t i = 0; i < kTruePeakWindow; ++i) {
-            w.window[c][i] = state.tpHistory[c][p + 1 + i];
-        }
-    }
-}
+using LinearWindow = TruePeakWindow;
 
 // Four floats made measurable (non-finite ones become +0), widened to
 // double and stored: measurableSample for each. `finiteSoFar` keeps only
@@ -73,31 +60,10 @@ inline bool loadChunk(LinearWindow& w, const float* left, const float* right, in
     return nonFinite || _mm_movemask_ps(finiteSoFar) != 0xF;
 }
 
-// Keeps the last 64 samples at the front for the next chunk.
+// Keeps the last 64 samples (those before frame n of the chunk) at the front.
 inline void shiftHistory(LinearWindow& w, int32_t n) {
     for (int32_t c = 0; c < 2; ++c) {
         for (int32_t i = 0; i < kTruePeakWindow; ++i) w.window[c][i] = w.window[c][n + i];
-    }
-}
-
-// The ring as `frames` more updateTruePeak calls leave it: the position
-// moved on, and each slot (both copies) holding the latest sample written
-// there, which is one of the 64 from window[c][from] on (the last 64 of the
-// run). The entries p + 1 .. p + 64 take them in order; the other copy of
-// each lies 64 entries away, in two contiguous stretches.
-inline void storeHistory(TruePeakState& state, const LinearWindow& w, int32_t frames,
-                         int32_t from) {
-    const int32_t p = (state.tpRingPos + frames % kTruePeakWindow) % kTruePeakWindow;
-    state.tpRingPos = p;
-    const int32_t belowHalf = kTruePeakWindow - 1 - p;  // entries p + 1 .. 63
-    for (int32_t c = 0; c < 2; ++c) {
-        double* ring = state.tpHistory[c];
-        const double* last = w.window[c] + from;
-        for (int32_t i = 0; i < kTruePeakWindow; ++i) ring[p + 1 + i] = last[i];
-        for (int32_t i = 0; i < belowHalf; ++i) ring[p + 1 + kTruePeakWindow + i] = last[i];
-        for (int32_t i = belowHalf; i < kTruePeakWindow; ++i) {
-            ring[p + 1 + i - kTruePeakWindow] = last[i];
-        }
     }
 }
 
@@ -135,7 +101,7 @@ inline double horizontalMax2(__m128d v) {
 // No oversampling: the sample peak of both channels; the ring is unused.
 inline void samplePeakRun(TruePeakState& state, const float* left, const float* right,
                           int32_t frames) {
-    LinearWindow w;
+    LinearWindow& w = state.tpHistory;  // only the chunk's room is used
     __m128d peak = _mm_setzero_pd();
     bool nonFinite = false;
     for (int32_t start = 0; start < frames; start += kChunk) {
@@ -208,13 +174,10 @@ void oversampledRunSse2(TruePeakState& state, const float* left, const float* ri
     constexpr int kGroup = 2 * G;
     BroadcastTaps<2> t;
     broadcastTaps(state, t);
-    LinearWindow w;
-    loadHistory(state, w);
+    LinearWindow& w = state.tpHistory;
     bool nonFinite = false;
-    int32_t last = 0;  // the last 64 samples start there
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
-        if (start > 0) shiftHistory(w, kChunk);
         if (loadChunk(w, left + start, right + start, n)) nonFinite = true;
         int32_t i = 0;
         for (; i + kGroup <= n; i += kGroup) {
@@ -224,9 +187,8 @@ void oversampledRunSse2(TruePeakState& state, const float* left, const float* ri
             }
         }
         framesOneByOne(state, w, i, n - i);
-        last = n;
+        shiftHistory(w, n);
     }
-    storeHistory(state, w, frames, last);
     if (nonFinite) markNonFinite(state);
 }
 
@@ -263,13 +225,10 @@ ORLAVEX_WIDE inline bool groupRaisesAvx(const TruePeakState& state, const Linear
 
 ORLAVEX_WIDE inline void fourPhaseRunAvx(TruePeakState& state, const float* left,
                                          const float* right, int32_t frames) {
-    LinearWindow w;
-    loadHistory(state, w);
+    LinearWindow& w = state.tpHistory;
     bool nonFinite = false;
-    int32_t last = 0;  // the last 64 samples start there
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
-        if (start > 0) shiftHistory(w, kChunk);
         if (loadChunk(w, left + start, right + start, n)) nonFinite = true;
         int32_t i = 0;
         for (; i + 4 <= n; i += 4) {
@@ -279,9 +238,8 @@ ORLAVEX_WIDE inline void fourPhaseRunAvx(TruePeakState& state, const float* left
             }
         }
         framesOneByOne(state, w, i, n - i);
-        last = n;
+        shiftHistory(w, n);
     }
-    storeHistory(state, w, frames, last);
     if (nonFinite) markNonFinite(state);
 }
 

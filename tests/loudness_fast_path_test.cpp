@@ -217,11 +217,10 @@ void expectIdentical(const Measured& expected, const Measured& actual, const cha
     for (int i = 0; i < 8; ++i) EXPECT_TRUE(sameBits(es.filterState[i], as.filterState[i])) << i;
     EXPECT_TRUE(sameBits(es.blockEnergy, as.blockEnergy));
     EXPECT_EQ(es.blockFill, as.blockFill);
-    EXPECT_EQ(expected.meter.peak->tpRingPos, actual.meter.peak->tpRingPos);
     for (int c = 0; c < 2; ++c) {
-        for (int k = 0; k < 2 * orlavex::kTruePeakWindow; ++k) {
-            EXPECT_TRUE(
-                sameBits(expected.meter.peak->tpHistory[c][k], actual.meter.peak->tpHistory[c][k]))
+        for (int k = 0; k < orlavex::kTruePeakWindow; ++k) {
+            EXPECT_TRUE(sameBits(expected.meter.peak->tpHistory.window[c][k],
+                                 actual.meter.peak->tpHistory.window[c][k]))
                 << c << " " << k;
         }
     }

@@ -124,8 +124,9 @@ TEST(TruePeak, NonFiniteSamplesAreOversInterpolatedAsZero) {
         zeroed.feed(l, r);
         EXPECT_NEAR(zeroed.peak->truePeakMax, 0.25, 1e-12) << rate;
         for (int c = 0; c < 2; ++c) {
-            for (int i = 0; i < 2 * orlavex::kTruePeakWindow; ++i) {
-                EXPECT_EQ(bad.peak->tpHistory[c][i], zeroed.peak->tpHistory[c][i]) << rate;
+            for (int i = 0; i < orlavex::kTruePeakWindow; ++i) {
+                EXPECT_EQ(bad.peak->tpHistory.window[c][i], zeroed.peak->tpHistory.window[c][i])
+                    << rate;
             }
         }
     }
@@ -206,10 +207,9 @@ TEST(TruePeak, TailFlushCountsTheLastFramesAndLeavesTheRings) {
             EXPECT_EQ(orlavex::shortTermTruePeak(*flushed.peak),
                       orlavex::shortTermTruePeak(*padded.peak));
             EXPECT_GE(orlavex::truePeakReading(*flushed.peak), 0.99);
-            EXPECT_EQ(flushed.peak->tpRingPos, before.tpRingPos);
             for (int c = 0; c < 2; ++c) {
-                for (int k = 0; k < 2 * orlavex::kTruePeakWindow; ++k) {
-                    EXPECT_EQ(flushed.peak->tpHistory[c][k], before.tpHistory[c][k]);
+                for (int k = 0; k < orlavex::kTruePeakWindow; ++k) {
+                    EXPECT_EQ(flushed.peak->tpHistory.window[c][k], before.tpHistory.window[c][k]);
                 }
             }
         }
