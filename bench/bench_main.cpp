@@ -46,8 +46,9 @@ void printGoal(const char* what, double value, bool met) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::AddCustomContext("orlavex_instance_bytes",
-                                std::to_string(sizeof(orlavex::PluginInstance)));
+    benchmark::AddCustomContext(
+        "orlavex_instance_bytes",
+        std::to_string(sizeof(orlavex::PluginInstance) + orlavex::meterEngineBytes()));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     GoalReporter reporter;

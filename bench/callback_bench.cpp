@@ -96,7 +96,7 @@ void PublishingPass(benchmark::State& state) {
     const auto signal = benchhost::noise(48000 * 4, kNoiseAmplitude);
     benchhost::feed(&instance->effect, signal, 512);
     for (auto _ : state) {
-        orlavex::publishMeters(*instance, true);
+        orlavex::publishMeters(*instance, orlavex::MeterBlockResult{true, false, false, false});
         benchmark::ClobberMemory();
     }
     orlavex::destroyInstance(instance);
@@ -110,7 +110,8 @@ void InstanceCreation(benchmark::State& state) {
         benchmark::DoNotOptimize(effect);
         benchhost::closeEffect(effect);
     }
-    state.counters["instance_bytes"] = static_cast<double>(sizeof(orlavex::PluginInstance));
+    state.counters["instance_bytes"] =
+        static_cast<double>(sizeof(orlavex::PluginInstance) + orlavex::meterEngineBytes());
 }
 BENCHMARK(InstanceCreation);
 

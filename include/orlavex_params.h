@@ -22,8 +22,8 @@ namespace orlavex {
 
 // Parameter numbers as the host sees them. 0..6 are controls the host sets,
 // 7..80 are outputs the plug-in writes (setParameter ignores them); after
-// them come the controls Host Updates and Transport and the outputs PLR and
-// PSR.
+// them come the controls Host Updates and Transport and the outputs PLR,
+// PSR and Block TP.
 enum ParamIndex : std::int32_t {
     ParamPlatform = 0,
     ParamTarget = 1,
@@ -52,6 +52,11 @@ enum ParamIndex : std::int32_t {
     ParamTransport = 82,    // TransportMode
     ParamPlr = 83,          // peak-to-loudness ratio (EBU Tech 3343), LU
     ParamPsr = 84,          // peak-to-short-term-loudness ratio, LU
+    // True peak of the latest 100 ms block, dBTP: of the block being filled,
+    // up to its latest frame, or of the block just completed while no frame
+    // of the next one was measured (so that a host whose callbacks end on
+    // block boundaries reads each block's peak from the one measurement).
+    ParamBlockTruePeak = 85,
 };
 
 // The first parameter after the history; controls and outputs added later
@@ -78,6 +83,10 @@ inline constexpr float kValidFromSeconds = 3.0f;
 // Toggles and triggers are on at or above this plain value; TP Over is over
 // above it.
 inline constexpr float kOnFrom = 0.5f;
+// [any] The one rule for a switch's plain value: on from kOnFrom (NaN: off).
+inline constexpr bool switchOn(float plain) {
+    return plain >= kOnFrom;
+}
 
 // Transport: how the measurement follows the host's transport. The plain
 // value is the item's number; normalized, item / 2.
@@ -353,12 +362,16 @@ inline constexpr ParamSpec kParamSpecs[] = {
     listRow("Host Updates", kHostUpdatesNames, 0, "Host Updates of the Readings", "Updates", false,
             ""),
     listRow("Transport", kTransportModeNames, 0, "Follow the Host's Transport", "Transpt", true,
-            ""),
+            "transport"),
     outputRow("PLR", "LU", kRatioFloor, kRatioTop, kRatioFloor, DisplayFormat::FormatRatioLu,
               "Peak to Loudness Ratio", "PLR", ParamCategory::Readings, kAnnounceTenths, "plr"),
     outputRow("PSR", "LU", kRatioFloor, kRatioTop, kRatioFloor, DisplayFormat::FormatRatioLu,
               "Peak to Short-Term Loudness Ratio", "PSR", ParamCategory::Readings, kAnnounceTenths,
               "psr"),
+    // No LV2 port: the LV2 edition's ports stay as published.
+    outputRow("Block TP", "dBTP", kMeterFloor, 12, kMeterFloor, DisplayFormat::FormatPeak,
+              "True Peak of the Latest 100 ms Block", "BlockTP", ParamCategory::Readings,
+              kAnnounceTenths, ""),
 };
 #undef ORLAVEX_HISTORY_10
 #undef ORLAVEX_HISTORY_POINT
@@ -501,7 +514,8 @@ static_assert(std::string_view(kParamSpecs[ParamHostUpdates].name) == "Host Upda
               "Host Updates stands after the history and spans its list");
 static_assert(std::string_view(kParamSpecs[ParamTransport].name) == "Transport" &&
                   std::string_view(kParamSpecs[ParamPsr].name) == "PSR" &&
-                  kParamCount == ParamPsr + 1,
-              "Transport, PLR and PSR stand at their numbers");
+                  std::string_view(kParamSpecs[ParamBlockTruePeak].name) == "Block TP" &&
+                  kParamCount == ParamBlockTruePeak + 1,
+              "Transport, PLR, PSR and Block TP stand at their numbers");
 
 }  // namespace orlavex

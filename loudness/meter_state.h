@@ -1,6 +1,6 @@
 // The measurement sub-record of a meter: the rate it is designed for, the
-// loudness record and the true peak. Written by the audio thread, and by
-// the rate set-up, which must not overlap with audio.
+// loudness record and the true peak. Owned by the meter engine (engine/),
+// written by its one caller at a time.
 #pragma once
 
 #include "measurement_state.h"

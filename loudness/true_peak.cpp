@@ -216,7 +216,7 @@ void flushTruePeakTail(TruePeakState& state) {
     state.breakPending = 1;
 }
 
-double truePeakReading(const TruePeakState& state) {
+double truePeakOf(const TruePeakState& state) {
     return state.tailPeak > state.truePeakMax ? state.tailPeak : state.truePeakMax;
 }
 
@@ -225,6 +225,13 @@ void closeBlockPeak(TruePeakState& state) {
     state.blockPeakWrite = (state.blockPeakWrite + 1) % kShortTermBlocks;
     if (state.blockPeaksInRing < kShortTermBlocks) ++state.blockPeaksInRing;
     state.openBlockPeak = 0.0;
+}
+
+double latestBlockTruePeak(const TruePeakState& state, bool openBlockHasFrames) {
+    if (openBlockHasFrames || state.blockPeaksInRing == 0) {
+        return state.openBlockPeak > state.tailPeak ? state.openBlockPeak : state.tailPeak;
+    }
+    return state.blockPeaks[(state.blockPeakWrite + kShortTermBlocks - 1) % kShortTermBlocks];
 }
 
 double shortTermTruePeak(const TruePeakState& state) {

@@ -173,10 +173,15 @@ void truePeakRun(TruePeakState& state, const float* left, const float* right, in
 void flushTruePeakTail(TruePeakState& state);
 
 // The true peak the readings show: the running maximum with a flushed tail.
-double truePeakReading(const TruePeakState& state);
+double truePeakOf(const TruePeakState& state);
 
 // Closes the open block's peak into the ring of the latest blocks.
 void closeBlockPeak(TruePeakState& state);
+
+// Linear true peak of the latest 100 ms block: the open one while it holds
+// frames (`openBlockHasFrames`, with a flushed tail), else the one closed
+// last; 0 while none.
+double latestBlockTruePeak(const TruePeakState& state, bool openBlockHasFrames);
 
 // Linear true peak of the latest 30 closed blocks (3 s) and of the frames
 // measured since (the open block, with a flushed tail), 0 while none.

@@ -21,7 +21,7 @@ float portValue(const Lv2Instance& instance, uint32_t port) {
 }
 
 bool portOn(const Lv2Instance& instance, uint32_t port) {
-    return portValue(instance, port) >= kOnFrom;
+    return switchOn(portValue(instance, port));
 }
 
 }  // namespace
@@ -36,6 +36,7 @@ ControlValues readControls(const Lv2Instance& instance) {
     c.ceiling = portValue(instance, PortCeiling);
     c.reset = portOn(instance, PortReset);
     c.paused = portOn(instance, PortPause);
+    c.transport = transportModeOf(portValue(instance, PortTransport));
     return c;
 }
 

@@ -17,6 +17,7 @@ struct ControlValues {
     float ceiling;  // dBTP, inside the TP Ceiling port's range
     bool reset;     // the Reset port is on
     bool paused;
+    TransportMode transport;
 };
 
 // [audio] The control ports' values. An unconnected port, NaN or infinity

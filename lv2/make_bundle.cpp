@@ -21,6 +21,7 @@ using namespace orlavex;
 using namespace orlavex::lv2;
 
 const char* kPrefixes =
+    "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
@@ -28,7 +29,9 @@ const char* kPrefixes =
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
+    "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 // The shortest fixed-point decimal that reads back as the same float, always
 // with a decimal point (a Turtle decimal, not an integer).
@@ -99,6 +102,11 @@ void scalePoints(std::ostream& out, const PortInfo& p) {
                 add(peakStatusKindLabel(i), static_cast<float>(i));
             }
             break;
+        case PortLabels::TransportModes:
+            for (int32_t i = 0; i < kTransportModeCount; ++i) {
+                add(kTransportModeNames[i], static_cast<float>(i));
+            }
+            break;
         case PortLabels::None:
             if ((p.properties & kFloorIsNone) != 0) add("-inf", p.min);
             if ((p.properties & kFloorIsNoRatio) != 0) add("--", p.min);
@@ -109,6 +117,18 @@ void scalePoints(std::ostream& out, const PortInfo& p) {
 
 void port(std::ostream& out, uint32_t index) {
     const PortInfo& p = portInfo(index);
+    if (p.kind == PortKind::PositionIn) {
+        out << "    [\n        a lv2:InputPort , atom:AtomPort ;\n"
+            << "        atom:bufferType atom:Sequence ;\n"
+            << "        atom:supports time:Position ;\n"
+            << "        lv2:index " << index << " ;\n"
+            << "        lv2:symbol " << quoted(p.symbol) << " ;\n"
+            << "        lv2:name " << quoted(p.name) << " ;\n"
+            << "        rdfs:comment "
+            << quoted("The host's transport (time:Position), for the Transport control.")
+            << "\n    ]";
+        return;
+    }
     const bool audio = p.kind == PortKind::AudioIn || p.kind == PortKind::AudioOut;
     const bool input = p.kind == PortKind::AudioIn || p.kind == PortKind::ControlIn;
     out << "    [\n        a lv2:" << (input ? "InputPort" : "OutputPort")
@@ -171,7 +191,7 @@ std::string description(const std::string& minor, const std::string& micro) {
         << "    doap:license <http://opensource.org/licenses/mit> ;\n"
         << "    doap:maintainer [ foaf:name \"Kestrowyn\" ] ;\n"
         << "    lv2:minorVersion " << minor << " ;\n    lv2:microVersion " << micro << " ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n"
         << "    rdfs:comment "
         << quoted(
                "Stereo loudness meter (ITU-R BS.1770, EBU R128): momentary, short-term and "

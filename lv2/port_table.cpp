@@ -13,7 +13,7 @@ namespace {
 // characters wide (a longer label it shows as the number, or cut), so the
 // labels are short; the amount beside them carries the number.
 constexpr const char* kStatusLabels[kStatusKindCount] = {
-    "Wait", "Paused", "As is", "OK", "Above", "Lowered", "Raised", "Quieter", "Below",
+    "Wait", "Paused", "As is", "OK", "Above", "Lowered", "Raised", "Quieter", "Below", "No tr.",
 };
 constexpr const char* kPeakStatusLabels[kPeakStatusKindCount] = {
     "--",
@@ -76,7 +76,9 @@ constexpr uint32_t propertiesOf(const ParamSpec& d) {
 constexpr PortInfo carrier(int32_t param, const char* comment) {
     const ParamSpec& d = paramSpec(param);
     const PortKind kind = d.role == ParamRole::Control ? PortKind::ControlIn : PortKind::ControlOut;
-    const PortLabels labels = param == ParamPlatform ? PortLabels::Platforms : PortLabels::None;
+    const PortLabels labels = param == ParamPlatform    ? PortLabels::Platforms
+                              : param == ParamTransport ? PortLabels::TransportModes
+                                                        : PortLabels::None;
     return {d.lv2Symbol, d.name,          kind,   d.min,   d.max, d.defaultValue,
             unitOf(d),   propertiesOf(d), labels, comment, param};
 }
@@ -208,6 +210,13 @@ constexpr PortInfo kPorts[kPortCount] = {
     carrier(ParamPsr,
             "Peak to short-term loudness ratio: the true peak of the last 3 s minus Short Term. "
             "-20 means no reading (shown as --): under 3 s measured, or silence."),
+    /* PortTransport */
+    carrier(ParamTransport,
+            "Free: measures whatever comes. Reset on play: starts afresh when the host's transport "
+            "starts. While playing: as Reset on play, and measures nothing while it stands. A host "
+            "that sends no position behaves as Free."),
+    /* PortPosition */
+    audio("position", "Host Position", K::PositionIn),
 };
 
 // Every parameter whose row names an LV2 symbol has exactly one port that
@@ -233,7 +242,8 @@ static_assert(portsCarryTheirParameters(),
 static_assert(std::string_view(kPorts[PortPause].symbol) == "pause" &&
                   std::string_view(kPorts[PortMeterVsTarget].symbol) == "meter_vs_target" &&
                   std::string_view(kPorts[PortTpStatusAmount].symbol) == "tp_status_amount" &&
-                  std::string_view(kPorts[PortPsr].symbol) == "psr",
+                  std::string_view(kPorts[PortPsr].symbol) == "psr" &&
+                  std::string_view(kPorts[PortPosition].symbol) == "position",
               "the rows stand in port order");
 
 }  // namespace

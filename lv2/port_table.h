@@ -46,10 +46,18 @@ enum Port : uint32_t {
     PortTpStatusAmount = 28,
     PortPlr = 29,
     PortPsr = 30,
-    kPortCount = 31,
+    PortTransport = 31,
+    PortPosition = 32,
+    kPortCount = 33,
 };
 
-enum class PortKind : uint32_t { AudioIn, AudioOut, ControlIn, ControlOut };
+enum class PortKind : uint32_t {
+    AudioIn,
+    AudioOut,
+    ControlIn,
+    ControlOut,
+    PositionIn,  // atom:Sequence of the host's time:Position
+};
 
 enum class PortUnit : uint32_t { None, Lufs, Lu, Dbtp, Db, Seconds };
 
@@ -64,7 +72,7 @@ inline constexpr uint32_t kFloorIsNone = 16;
 inline constexpr uint32_t kFloorIsNoRatio = 32;
 
 // Labelled values of an enumeration port (or the floor of a reading).
-enum class PortLabels : uint32_t { None, Platforms, StatusKinds, PeakStatusKinds };
+enum class PortLabels : uint32_t { None, Platforms, StatusKinds, PeakStatusKinds, TransportModes };
 
 struct PortInfo {
     const char* symbol;

@@ -1,8 +1,9 @@
 #include "run.h"
 
-#include <cstring>
+#include <lv2/atom/util.h>
 
-#include "../loudness/measure_frames.h"
+#include <limits>
+
 #include "../report/readings.h"
 #include "../report/status_verdict.h"
 #include "controls.h"
@@ -13,17 +14,8 @@ namespace orlavex::lv2 {
 
 namespace {
 
-// Frames measured per call of the measuring loop, which counts in int32.
+// Frames per engine call, which counts in int32.
 constexpr uint32_t kMeasureChunk = 1u << 20;
-
-void passThrough(const float* in, float* out, uint32_t frames) {
-    if (out == nullptr) return;
-    if (in == nullptr) {
-        std::memset(out, 0, static_cast<std::size_t>(frames) * sizeof(float));
-    } else if (in != out) {
-        std::memmove(out, in, static_cast<std::size_t>(frames) * sizeof(float));
-    }
-}
 
 // Every output stays within the range its port declares, as the VST 2
 // edition's outputs stay within their parameter's.
@@ -37,8 +29,9 @@ void writePort(Lv2Instance& instance, uint32_t port, float value) {
 }
 
 void writeOutputs(Lv2Instance& instance, const PassControls& inForce) {
-    const PassValues pass = passValuesFor(instance.meter, inForce);
-    const MeterReadings r = meterReadingsOf(instance.meter.measurement, pass);
+    const MeterSnapshot meter = meterSnapshot(*instance.engine);
+    const PassValues pass = passValuesFor(meter, inForce);
+    const MeterReadings r = meterReadingsOf(meter, pass);
     writePort(instance, PortMomentary, r.momentary);
     writePort(instance, PortShortTerm, r.shortTerm);
     writePort(instance, PortIntegrated, r.integrated);
@@ -63,47 +56,103 @@ void writeOutputs(Lv2Instance& instance, const PassControls& inForce) {
     writePort(instance, PortPsr, r.psr);
 }
 
+// The speed of a time:Position object, when it carries one as a number.
+bool speedOf(const PositionUrids& u, const LV2_Atom_Object* object, float& speed) {
+    const LV2_Atom* value = nullptr;
+    lv2_atom_object_get(object, u.timeSpeed, &value, 0);
+    if (value == nullptr) return false;
+    if (value->type == u.atomFloat && value->size >= sizeof(float)) {
+        speed = reinterpret_cast<const LV2_Atom_Float*>(value)->body;
+    } else if (value->type == u.atomDouble && value->size >= sizeof(double)) {
+        speed = static_cast<float>(reinterpret_cast<const LV2_Atom_Double*>(value)->body);
+    } else if (value->type == u.atomInt && value->size >= sizeof(int32_t)) {
+        speed = static_cast<float>(reinterpret_cast<const LV2_Atom_Int*>(value)->body);
+    } else if (value->type == u.atomLong && value->size >= sizeof(int64_t)) {
+        speed = static_cast<float>(reinterpret_cast<const LV2_Atom_Long*>(value)->body);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Reads the run's positions in order: the latest speed tells whether the
+// host's transport plays. A position without a speed (a jump) changes
+// nothing, as a jump while playing changes nothing for the measurement.
+void readPositions(Lv2Instance& instance) {
+    const PositionUrids& u = instance.urids;
+    const LV2_Atom_Sequence* sequence = instance.position;
+    if (!u.mapped || sequence == nullptr || sequence->atom.type != u.atomSequence) return;
+    for (const LV2_Atom_Event* event = lv2_atom_sequence_begin(&sequence->body);
+         !lv2_atom_sequence_is_end(&sequence->body, sequence->atom.size, event);
+         event = lv2_atom_sequence_next(event)) {
+        if (event->body.type != u.atomObject && event->body.type != u.atomBlank) continue;
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
+        if (object->body.otype != u.timePosition) continue;
+        float speed = 0.0f;
+        if (speedOf(u, object, speed)) instance.hostPlaying = speed != 0.0f;
+    }
+}
+
+// What the host said of its transport: nothing without urid:map or with
+// the position port unconnected, as a VST 2 host that answers no time info.
+HostTransport hostTransportOf(const Lv2Instance& instance) {
+    if (!instance.urids.mapped || instance.position == nullptr) return HostTransport::None;
+    return instance.hostPlaying ? HostTransport::Playing : HostTransport::Stopped;
+}
+
 }  // namespace
-
-void resetMeasurement(Lv2Instance& instance) {
-    resetLoudness(instance.meter.measurement);
-    resetTruePeak(instance.meter.truePeak);
-}
-
-void restartMeasurement(Lv2Instance& instance) {
-    resetLoudness(instance.meter.measurement);
-    restartTruePeak(instance.meter.truePeak);
-}
 
 void connectPort(LV2_Handle handle, uint32_t port, void* data) {
     if (handle == nullptr || port >= kPortCount) return;
-    static_cast<Lv2Instance*>(handle)->ports[port] = static_cast<float*>(data);
+    Lv2Instance& instance = *static_cast<Lv2Instance*>(handle);
+    if (port == PortPosition) {
+        instance.position = static_cast<const LV2_Atom_Sequence*>(data);
+        return;
+    }
+    instance.ports[port] = static_cast<float*>(data);
 }
 
 void run(LV2_Handle handle, uint32_t frames) {
     if (handle == nullptr) return;
     Lv2Instance& instance = *static_cast<Lv2Instance*>(handle);
     const ControlValues controls = readControls(instance);
+    readPositions(instance);
+
+    MeterBlockControls block{};
+    block.callbackFrames = frames > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())
+                               ? std::numeric_limits<int32_t>::max()
+                               : static_cast<int32_t>(frames);
+    block.transport = controls.transport;
+    block.host = controls.transport == TransportMode::Free ? HostTransport::NotAsked
+                                                           : hostTransportOf(instance);
     // Reset acts once per press: on the run that first sees the port on.
-    if (controls.reset && !instance.resetHeld) restartMeasurement(instance);
+    block.resetRequested = controls.reset && !instance.resetHeld;
     instance.resetHeld = controls.reset;
+    block.paused = controls.paused;
 
     const float* inLeft = instance.ports[PortInLeft];
     const float* inRight = instance.ports[PortInRight];
-    if (!controls.paused && inLeft != nullptr && inRight != nullptr) {
-        for (uint32_t start = 0; start < frames; start += kMeasureChunk) {
-            const uint32_t n = frames - start < kMeasureChunk ? frames - start : kMeasureChunk;
-            measureFrames(instance.meter.measurement, instance.meter.truePeak, inLeft + start,
-                          inRight + start, static_cast<int32_t>(n));
-        }
-    } else if (frames > 0) {
-        // Frames the meter does not see break the stream it measures.
-        markTruePeakBreak(instance.meter.truePeak);
-    }
-    passThrough(inLeft, instance.ports[PortOutLeft], frames);
-    passThrough(inRight, instance.ports[PortOutRight], frames);
+    float* outLeft = instance.ports[PortOutLeft];
+    float* outRight = instance.ports[PortOutRight];
+    bool notice = false;
+    uint32_t start = 0;
+    do {
+        const uint32_t n = frames - start < kMeasureChunk ? frames - start : kMeasureChunk;
+        const float* l = inLeft != nullptr ? inLeft + start : nullptr;
+        const float* r = inRight != nullptr ? inRight + start : nullptr;
+        const auto count = static_cast<int32_t>(n);
+        notice = processMeterBlock(*instance.engine, l, r, count, block).noTransportNotice;
+        passMeterAudio(l, outLeft != nullptr ? outLeft + start : nullptr, count);
+        passMeterAudio(r, outRight != nullptr ? outRight + start : nullptr, count);
+        // The rest of the run is the same host callback.
+        block.host = HostTransport::LaterChunk;
+        block.resetRequested = false;
+        start += n;
+    } while (start < frames);
 
-    writeOutputs(instance, controlsInForce(controls));
+    PassControls inForce = controlsInForce(controls);
+    inForce.noTransportNotice = notice;
+    writeOutputs(instance, inForce);
 }
 
 }  // namespace orlavex::lv2

@@ -17,7 +17,7 @@ inline constexpr int32_t kAnnouncerSlots = 4;
 
 struct ParamState {
     // Controls (0..6, Host Updates, Transport) are written by the control
-    // thread, outputs (7..80, PLR, PSR) by the audio thread and by the
+    // thread, outputs (7..80, PLR, PSR, Block TP) by the audio thread and by the
     // measurement reset; both threads read. Whole-word, sequentially
     // consistent.
     std::atomic<float> plainValues[kParamCount];

@@ -4,6 +4,7 @@
 
 #include "param_table.h"
 #include "platform_presets.h"
+#include "platform_selection.h"
 
 namespace orlavex {
 
@@ -62,6 +63,13 @@ void showPlatformInForce(ParamState& params) {
 
 }  // namespace
 
+// Selection of a platform (declared in platform_presets.h; here, with the
+// other writers of the controls, so that the platform table holds no code
+// that writes parameters).
+void selectPlatform(ParamState& params, int32_t index) {
+    selectPlatformWith(params, index, [] {});
+}
+
 bool announcingOnThisThread(const ParamState& params) {
     return announcerSlot(params, thisThread()) >= 0;
 }
@@ -77,7 +85,7 @@ void announceControls(ParamState& params, HostLink host) {
     for (int32_t i = 0; i < kControlCount; ++i) {
         const float value = params.normValues[i].load();
         callback(host.effect, audioMasterAutomate, i, 0, nullptr, value);
-        if (i >= ParamPrevPlatform && i <= ParamReset && value < 0.5f) {
+        if (i >= ParamPrevPlatform && i <= ParamReset && !switchOn(value)) {
             params.triggerToldReleased[i - ParamPrevPlatform].store(true,
                                                                     std::memory_order_relaxed);
         }
@@ -151,7 +159,7 @@ void setParamValue(ParamState& params, HostLink host, int32_t index, float value
         }
         case ParamKind::Toggle:
             params.normValues[index].store(clampUnit(v));
-            params.plainValues[index].store(v >= 0.5f ? 1.0f : 0.0f);
+            params.plainValues[index].store(switchOn(v) ? 1.0f : 0.0f);
             break;
         case ParamKind::Trigger: {
             // A press is a value from 0.5 up after one below it, or the same
@@ -164,17 +172,17 @@ void setParamValue(ParamState& params, HostLink host, int32_t index, float value
             const int32_t t = index - ParamPrevPlatform;
             const float previous = params.triggerHostValue[t].load(std::memory_order_relaxed);
             const bool press =
-                v >= 0.5f &&
-                (previous < 0.5f ||
+                switchOn(v) &&
+                (!switchOn(previous) ||
                  (v == previous && params.triggerToldReleased[t].load(std::memory_order_relaxed)));
             if (!reentrant) {
                 params.triggerHostValue[t].store(v, std::memory_order_relaxed);
                 params.triggerToldReleased[t].store(false, std::memory_order_relaxed);
             }
-            if (v < 0.5f) {
+            if (!switchOn(v)) {
                 params.plainValues[index].store(0.0f);
                 params.normValues[index].store(0.0f);
-            } else if (reentrant || old >= 0.5f) {
+            } else if (reentrant || switchOn(old)) {
                 params.plainValues[index].store(1.0f);
                 params.normValues[index].store(1.0f);
             } else if (press) {

@@ -1,7 +1,5 @@
 #include "platform_presets.h"
 
-#include "param_values.h"
-
 namespace orlavex {
 
 namespace {
@@ -28,28 +26,5 @@ const PlatformPreset platformPresets[kPlatformCount] = {
     // Custom keeps whatever Target and TP Ceiling are set.
     {kPlatformNames[16], 0.0f, 0.0f, M::TargetOnly, 0.5f, 0.0f},
 };
-
-namespace {
-
-// A selection on another control thread can overtake this one; the values
-// are then written again for the platform in force, a bounded number of
-// times, so that Platform, Target and TP Ceiling end up of one platform.
-constexpr int32_t kSelectionRounds = 4;
-
-}  // namespace
-
-void selectPlatform(ParamState& params, int32_t index) {
-    if (!isPlatformIndex(index)) return;
-    params.platformIndex.store(index, std::memory_order_relaxed);
-    for (int32_t round = 0; round < kSelectionRounds; ++round) {
-        const int32_t current = params.platformIndex.load(std::memory_order_relaxed);
-        storePlainValue(params, ParamPlatform, static_cast<float>(current));
-        if (current != kCustomPlatform) {
-            storePlainValue(params, ParamTarget, platformPresets[current].target);
-            storePlainValue(params, ParamCeiling, platformPresets[current].ceiling);
-        }
-        if (params.platformIndex.load(std::memory_order_relaxed) == current) return;
-    }
-}
 
 }  // namespace orlavex

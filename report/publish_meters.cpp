@@ -16,7 +16,7 @@ PassControls passControlsOf(const ParamState& params) {
     c.ceiling = params.plainValues[ParamCeiling].load();
     c.platform = params.platformIndex.load(std::memory_order_relaxed);
     if (!isPlatformIndex(c.platform)) c.platform = 0;
-    c.paused = params.plainValues[ParamPause].load() > 0.5f;
+    c.paused = switchOn(params.plainValues[ParamPause].load());
     return c;
 }
 
@@ -62,13 +62,13 @@ void publishOutput(const PublishTarget& target, int32_t index, float plain) {
 }
 
 void announceOnceASecond(ReportState& report, ParamState& params, HostLink host, int32_t frames,
-                         float sampleRate) {
+                         const MeterEngine& engine) {
     if (hostUpdatesOf(params.plainValues[ParamHostUpdates].load()) != HostUpdates::OnceASecond) {
         report.framesSinceAnnounce = 0;
         return;
     }
     if (frames > 0) report.framesSinceAnnounce += frames;
-    if (report.framesSinceAnnounce < static_cast<int64_t>(sampleRate)) return;
+    if (report.framesSinceAnnounce < static_cast<int64_t>(meterRate(engine))) return;
     report.framesSinceAnnounce = 0;
     announceMovedOutputs(report, params, host);
 }
@@ -77,11 +77,12 @@ namespace {
 
 // The pass itself, out of line: the test in publishMeters, which most
 // callbacks end at, then needs no registers saved.
-__attribute__((noinline)) void publishPass(const PublishTarget& target, const MeterState& meter,
-                                           bool nowLive, const PassControls& controls) {
+__attribute__((noinline)) void publishPass(const PublishTarget& target, const MeterEngine& engine,
+                                           const PassControls& controls) {
     ReportState& report = target.report;
+    const MeterSnapshot meter = meterSnapshot(engine);
     const PassValues pass = passValuesFor(meter, controls);
-    const MeterReadings r = meterReadingsOf(meter.measurement, pass);
+    const MeterReadings r = meterReadingsOf(meter, pass);
     publishOutput(target, ParamMomentary, r.momentary);
     publishOutput(target, ParamShortTerm, r.shortTerm);
     publishOutput(target, ParamIntegrated, r.integrated);
@@ -104,20 +105,21 @@ __attribute__((noinline)) void publishPass(const PublishTarget& target, const Me
                 report.peakStatusSerial, ParamTpStatus);
 
     // The points themselves are taken while measuring, at their blocks.
-    publishHistory(target, pass);
+    publishHistory(target, pass, meter.history);
     publishOutput(target, ParamPlr, r.plr);
     publishOutput(target, ParamPsr, r.psr);
-    // Switched to "Live": outputs this pass did not write (a status line that
-    // kept its text) may have moved while the host was not told.
-    if (nowLive) announceMovedOutputs(report, target.params, target.host);
+    publishOutput(target, ParamBlockTruePeak, r.blockTruePeak);
+    // Every output is written above, and a status serial the host was not
+    // told of is published by publishText: switched to "Live", this pass has
+    // told the host of everything that moved.
 }
 
 }  // namespace
 
-void publishMeters(ReportState& report, ParamState& params, HostLink host, const MeterState& meter,
-                   bool blockClosed) {
+void publishMeters(ReportState& report, ParamState& params, HostLink host,
+                   const MeterEngine& engine, MeterBlockResult block) {
     PassControls controls = passControlsOf(params);
-    controls.noTransportNotice = noTransportNoticeShown(report);
+    controls.noTransportNotice = block.noTransportNotice;
     // A new Host Updates mode also runs a pass, so that switching to "Live"
     // tells the host at once what it has not been told.
     const HostUpdates updates = hostUpdatesOf(params.plainValues[ParamHostUpdates].load());
@@ -125,7 +127,6 @@ void publishMeters(ReportState& report, ParamState& params, HostLink host, const
         controls.target != report.seenTarget || controls.ceiling != report.seenCeiling ||
         controls.paused != report.seenPaused || controls.platform != report.seenPlatform ||
         updates != report.seenHostUpdates || controls.noTransportNotice != report.seenNotice;
-    const bool nowLive = updates == HostUpdates::Live && report.seenHostUpdates != updates;
     if (changed) {
         report.seenTarget = controls.target;
         report.seenCeiling = controls.ceiling;
@@ -133,10 +134,10 @@ void publishMeters(ReportState& report, ParamState& params, HostLink host, const
         report.seenPlatform = controls.platform;
         report.seenHostUpdates = updates;
         report.seenNotice = controls.noTransportNotice;
-    } else if (!blockClosed) {
+    } else if (!block.blockClosed) {
         return;
     }
-    publishPass(PublishTarget{report, params, host, updates == HostUpdates::Live}, meter, nowLive,
+    publishPass(PublishTarget{report, params, host, updates == HostUpdates::Live}, engine,
                 controls);
 }
 

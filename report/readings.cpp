@@ -46,8 +46,7 @@ float truePeakForRatioDb(double truePeakLinear) {
 
 }  // namespace
 
-PassValues passValuesFor(const MeterState& meter, const PassControls& controls) {
-    const MeasurementState& m = meter.measurement;
+PassValues passValuesFor(const MeterSnapshot& m, const PassControls& controls) {
     PassValues pass{};
     pass.passTarget = controls.target;
     pass.passCeiling = controls.ceiling;
@@ -57,12 +56,11 @@ PassValues passValuesFor(const MeterState& meter, const PassControls& controls) 
     pass.passMomentary = static_cast<float>(m.momentary);
     pass.passShortTerm = static_cast<float>(m.shortTerm);
     pass.passIntegrated = static_cast<float>(m.integrated);
-    const double truePeak = truePeakReading(meter.truePeak);
-    const double recentPeak = shortTermTruePeak(meter.truePeak);
-    pass.truePeakDb = truePeakToDb(truePeak);
-    pass.recentPeakDb = truePeakToDb(recentPeak);
-    pass.truePeakRatioDb = truePeakForRatioDb(truePeak);
-    pass.recentPeakRatioDb = truePeakForRatioDb(recentPeak);
+    pass.truePeakDb = truePeakToDb(m.truePeak);
+    pass.recentPeakDb = truePeakToDb(m.recentTruePeak);
+    pass.blockPeakDb = truePeakToDb(m.blockTruePeak);
+    pass.truePeakRatioDb = truePeakForRatioDb(m.truePeak);
+    pass.recentPeakRatioDb = truePeakForRatioDb(m.recentTruePeak);
     pass.noTransportNotice = controls.noTransportNotice;
     pass.measurementValid = pass.passIntegrated > kMeterFloor &&
                             static_cast<double>(m.blocksTotal) * kBlockSeconds >= kValidFromSeconds;
@@ -76,7 +74,7 @@ PassValues passValuesFor(const MeterState& meter, const PassControls& controls) 
     return pass;
 }
 
-MeterReadings meterReadingsOf(const MeasurementState& m, const PassValues& pass) {
+MeterReadings meterReadingsOf(const MeterSnapshot& m, const PassValues& pass) {
     MeterReadings r{};
     r.momentary = pass.passMomentary;
     r.shortTerm = pass.passShortTerm;
@@ -104,6 +102,7 @@ MeterReadings meterReadingsOf(const MeasurementState& m, const PassValues& pass)
     r.plr = pass.truePeakRatioDb > kMeterFloor && pass.passIntegrated > kMeterFloor
                 ? limited(pass.truePeakRatioDb - pass.passIntegrated, kRatioLowest, kRatioTop)
                 : kRatioFloor;
+    r.blockTruePeak = pass.blockPeakDb;
     r.psr = pass.recentPeakRatioDb > kMeterFloor && pass.passShortTerm > kMeterFloor
                 ? limited(pass.recentPeakRatioDb - pass.passShortTerm, kRatioLowest, kRatioTop)
                 : kRatioFloor;

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "../loudness/meter_state.h"
-#include "publish_meters.h"
+#include "../engine/meter_engine.h"
+#include "../params/platform_presets.h"
 
 namespace orlavex {
 
@@ -18,6 +18,30 @@ struct PassControls {
     int32_t platform;  // preset row; out-of-range rows count as 0
     bool paused;
     bool noTransportNotice;  // the status line says "Host has no transport"
+};
+
+// Values computed once at the start of a publishing pass.
+struct PassValues {
+    float passTarget;   // LUFS
+    float passCeiling;  // dBTP
+    int32_t passPlatform;
+    const PlatformPreset* preset;  // row of passPlatform
+    bool passPaused;
+    float passMomentary;
+    float passShortTerm;
+    float passIntegrated;
+    float truePeakDb;  // [-70, 12]
+    bool measurementValid;
+    bool loudMasterActive;
+    float effectiveCeiling;
+    bool noTransportNotice;  // Status says "Host has no transport"
+    float recentPeakDb;      // true peak of the last 3 s, [-70, 12]
+    float blockPeakDb;       // true peak of the latest 100 ms block, [-70, 12]
+    // The highest and the recent true peak without the top of the True Peak
+    // range, for PLR and PSR (a +20 dBTP peak over -20 LUFS is a ratio of 40,
+    // not 32).
+    float truePeakRatioDb;
+    float recentPeakRatioDb;
 };
 
 // Every number a pass shows, in the outputs' units.
@@ -36,12 +60,16 @@ struct MeterReadings {
     float meterVsTarget;  // LU, [-18, 18]
     float plr;            // LU, [-19.9, 80]; kRatioFloor without a reading
     float psr;            // LU, [-19.9, 80]; kRatioFloor without a reading
+    float blockTruePeak;  // dBTP, [-70, 12]: the latest 100 ms block's
 };
 
-// [audio] The pass values of a measurement judged against `controls`.
-PassValues passValuesFor(const MeterState& meter, const PassControls& controls);
+// [audio] The pass values of the readings judged against `controls`.
+PassValues passValuesFor(const MeterSnapshot& meter, const PassControls& controls);
 
 // [audio] The readings of a pass.
-MeterReadings meterReadingsOf(const MeasurementState& m, const PassValues& pass);
+MeterReadings meterReadingsOf(const MeterSnapshot& meter, const PassValues& pass);
+
+// [any] True peak in dBTP as published: 20 log10 of the linear peak, in [-70, 12].
+float truePeakToDb(double truePeakLinear);
 
 }  // namespace orlavex

@@ -12,7 +12,7 @@ namespace {
 void resetStatusLine(ParamState& params, StatusTextBuffers& buffers, std::atomic<int32_t>& front,
                      int32_t& serial, int32_t index, const char* text) {
     if (frontStatusEquals(buffers, front, text)) return;
-    if (!swapInStatusLine(buffers, front, text)) return;
+    swapInStatusLine(buffers, front, text);
     serial = (serial + 1) % kStatusSerialModulus;
     storePlainValue(params, index, static_cast<float>(serial));
 }
@@ -29,8 +29,6 @@ void startReport(ReportState& report) {
 }
 
 void resetReport(ReportState& report, ParamState& params) {
-    for (float& v : report.historyValues) v = kMeterFloor;  // an empty history point
-    report.historyTick = 0;
     for (int32_t i = ParamMomentary; i < kParamCount; ++i) {
         if (!isOutputIndex(i) || i == ParamStatus || i == ParamTpStatus) continue;
         storePlainValue(params, i, paramSpec(i).defaultValue);
@@ -47,10 +45,6 @@ void resetReport(ReportState& report, ParamState& params) {
 
 void requestFullPass(ReportState& report) {
     report.seenTarget = kNotSeen;
-}
-
-void showNoTransportNotice(ReportState& report, int64_t frames) {
-    report.noticeFramesLeft = frames;
 }
 
 }  // namespace orlavex

@@ -32,8 +32,6 @@ struct ReportState {
     // Holder of the measurement: the frames since the last once-a-second
     // announcement pass.
     int64_t framesSinceAnnounce;
-    float historyValues[kHistoryPoints];
-    int32_t historyTick;
     // Written: holder of the measurement. Read: any thread, through the
     // hand-over of status_handover.h.
     StatusTextBuffers statusText;
@@ -48,10 +46,8 @@ struct ReportState {
     bool seenPaused;
     int32_t seenPlatform;
     HostUpdates seenHostUpdates;
-    // Holder of the measurement: frames for which Status still says "Host has
-    // no transport", and whether the last pass said so. Not touched by the
-    // reset.
-    int64_t noticeFramesLeft;
+    // Holder of the measurement: whether the last pass said "Host has no
+    // transport". Not touched by the reset.
     bool seenNotice;
 };
 
@@ -64,7 +60,7 @@ static_assert(std::atomic<char>::is_always_lock_free);
 void startReport(ReportState& report);
 
 // [holder of the measurement] The report's share of the measurement reset:
-// clears the history, sets every output (the two status serials excepted)
+// sets every output (the two status serials excepted)
 // to its default, shows the starting status lines, which like every
 // change of a line moves its serial, and forces the next publishing pass.
 // What the host was told stays: that pass announces only what moved.
@@ -74,16 +70,5 @@ void resetReport(ReportState& report, ParamState& params);
 // would, and append no history point unless a block closes: the end of a
 // stream publishes the true peak of its last frames this way.
 void requestFullPass(ReportState& report);
-
-// [holder of the measurement] Status says "Host has no transport" for the
-// next `frames` frames of audio, in place of every other line.
-void showNoTransportNotice(ReportState& report, int64_t frames);
-// [holder of the measurement] Counts a callback's frames off the notice.
-inline void countNoticeFrames(ReportState& report, int32_t frames) {
-    if (report.noticeFramesLeft > 0 && frames > 0) report.noticeFramesLeft -= frames;
-}
-inline bool noTransportNoticeShown(const ReportState& report) {
-    return report.noticeFramesLeft > 0;
-}
 
 }  // namespace orlavex

@@ -4,8 +4,8 @@
 
 namespace orlavex {
 
-bool swapInStatusLine(StatusTextBuffers& buffers, std::atomic<int32_t>& front, const char* text) {
-    return handover::writeLine(buffers, front, text, handover::NoHook{});
+void swapInStatusLine(StatusTextBuffers& buffers, std::atomic<int32_t>& front, const char* text) {
+    handover::writeLine(buffers, front, text, handover::NoHook{});
 }
 
 bool frontStatusEquals(const StatusTextBuffers& buffers, const std::atomic<int32_t>& front,

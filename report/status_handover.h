@@ -1,14 +1,11 @@
-// Hand-over of a status line from its writers to its readers: two slots, a
+// Hand-over of a status line from its writer to its readers: two slots, a
 // front index that names the readable one, and a version per slot that is
-// odd while a writer holds the slot (a sequence lock per slot).
+// odd while the writer rewrites the slot (a sequence lock per slot).
 //
-// Writers: the publishing pass [audio] and the measurement reset (wherever it
-// runs). A writer claims a slot by turning its even version odd with a
-// compare-and-swap, so two writers never write one slot at once; it takes
-// the back slot, or the front one when another writer holds the back one,
-// and gives the slot back with the next even version. Whatever writers
-// overlap, every version ends even and the front slot ends whole: the
-// hand-over recovers by itself.
+// One writer at a time: the holder of the measurement (the publishing pass
+// [audio], or the measurement reset wherever it runs), which the holder
+// already serialises. The writer rewrites the back slot (version odd, the
+// bytes, version even) and then makes it the front one.
 //
 // Readers [any, any number at once] write nothing shared: a reader copies
 // the front slot and keeps the copy only if the slot's version was even
@@ -42,35 +39,29 @@ inline int32_t frontSlot(const std::atomic<int32_t>& front) {
     return front.load() & 1;
 }
 
-// Writes `text` (cut to 39 characters) into a slot this writer claims and
-// makes it the front one. `afterByte(slot, i)` runs after byte i is stored
-// (tests use it to interleave a second writer). False when every slot was
-// held by another writer: nothing changed.
+// Writes `text` (cut to 39 characters) into the back slot and makes it the
+// front one. `afterByte(slot, i)` runs after byte i is stored (tests use it
+// to interleave a reader). The one writer: see above.
 template <class Hook>
-bool writeLine(StatusTextBuffers& buffers, std::atomic<int32_t>& front, const char* text,
+void writeLine(StatusTextBuffers& buffers, std::atomic<int32_t>& front, const char* text,
                Hook&& afterByte) {
-    const int32_t f = frontSlot(front);
-    for (const int32_t slot : {1 - f, f}) {
-        std::atomic<uint32_t>& version = buffers.version[slot];
-        uint32_t v = version.load(std::memory_order_relaxed);
-        if ((v & 1u) != 0) continue;
-        if (!version.compare_exchange_strong(v, v + 1, std::memory_order_relaxed)) continue;
-        // Release stores of the bytes: a reader that sees a new byte also
-        // sees the odd version, and so the slot changed, when it checks the
-        // version again.
-        std::atomic<char>* dest = buffers.bytes[slot];
-        int32_t i = 0;
-        for (; i < kStatusTextSize - 1 && text[i] != '\0'; ++i) {
-            dest[i].store(text[i], std::memory_order_release);
-            afterByte(slot, i);
-        }
-        dest[i].store('\0', std::memory_order_release);
+    const int32_t slot = 1 - frontSlot(front);
+    std::atomic<uint32_t>& version = buffers.version[slot];
+    const uint32_t v = version.load(std::memory_order_relaxed);
+    version.store(v + 1, std::memory_order_relaxed);
+    // Release stores of the bytes: a reader that sees a new byte also sees
+    // the odd version, and so the slot changed, when it checks the version
+    // again.
+    std::atomic<char>* dest = buffers.bytes[slot];
+    int32_t i = 0;
+    for (; i < kStatusTextSize - 1 && text[i] != '\0'; ++i) {
+        dest[i].store(text[i], std::memory_order_release);
         afterByte(slot, i);
-        version.store(v + 2, std::memory_order_release);
-        front.store(slot);
-        return true;
     }
-    return false;
+    dest[i].store('\0', std::memory_order_release);
+    afterByte(slot, i);
+    version.store(v + 2, std::memory_order_release);
+    front.store(slot);
 }
 
 enum class CopyResult { Whole, Held, Overtaken };
@@ -96,10 +87,13 @@ CopyResult copySlot(const StatusTextBuffers& buffers, int32_t slot, char (&out)[
     return after == before ? CopyResult::Whole : CopyResult::Overtaken;
 }
 
-// Copies the current line into `out`. When a writer holds the front slot,
-// the other one (the line before) is taken instead; when writers overtake
-// the copy, it starts again from the front index, a bounded number of times.
-// False, with `out` empty, only if writers overtook every attempt.
+// Copies the current line into `out`. When the writer holds the slot the
+// reader found in front (it moved on meanwhile), the other one is taken
+// instead; when the writer overtakes the copy, it starts again from the
+// front index, at most kReadAttempts times, so a reader never waits on the
+// audio thread. False, with `out` empty, only if every attempt was
+// overtaken (a rewrite per attempt: the writer rewrites a line at most once
+// per audio callback).
 template <class Hook>
 bool readLine(const StatusTextBuffers& buffers, const std::atomic<int32_t>& front,
               char (&out)[kStatusTextSize], Hook&& afterByte) {
@@ -116,11 +110,10 @@ bool readLine(const StatusTextBuffers& buffers, const std::atomic<int32_t>& fron
 
 }  // namespace handover
 
-// [audio] Writer side (also the measurement reset, wherever it runs): see
-// handover::writeLine.
-bool swapInStatusLine(StatusTextBuffers& buffers, std::atomic<int32_t>& front, const char* text);
+// [holder of the measurement] Writer side: see handover::writeLine.
+void swapInStatusLine(StatusTextBuffers& buffers, std::atomic<int32_t>& front, const char* text);
 
-// [audio] Writer side (and the reset): true when the current line reads `text`.
+// [holder of the measurement] Writer side: true when the current line reads `text`.
 bool frontStatusEquals(const StatusTextBuffers& buffers, const std::atomic<int32_t>& front,
                        const char* text);
 

@@ -16,15 +16,13 @@ double shown(float v) {
 }  // namespace
 
 void composeStatus(const ParamState& params, const PassValues& pass, char (&s)[kStatusTextSize]) {
-    // Before every other line, for the few seconds it is shown.
-    if (pass.noTransportNotice) {
-        formatText(s, sizeof s, "Host has no transport");
-        return;
-    }
-    const bool paused = params.plainValues[ParamPause].load() > 0.5f;
+    const bool paused = switchOn(params.plainValues[ParamPause].load());
     const StatusVerdict v = statusVerdictOf(pass, paused);
     const double a = shown(v.amount);
     switch (v.kind) {
+        case StatusKind::NoTransport:
+            formatText(s, sizeof s, "Host has no transport");
+            break;
         case StatusKind::Paused:
             formatText(s, sizeof s, "Paused");
             break;
@@ -84,7 +82,7 @@ void publishText(const PublishTarget& target, const char (&scratch)[kStatusTextS
         }
         return;
     }
-    if (!swapInStatusLine(buffers, front, scratch)) return;
+    swapInStatusLine(buffers, front, scratch);
     serial = (serial + 1) % kStatusSerialModulus;
     publishOutput(target, index, static_cast<float>(serial));
 }

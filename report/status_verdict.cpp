@@ -10,6 +10,7 @@ StatusVerdict statusVerdictOf(const PassValues& pass, bool paused) {
     using K = StatusKind;
     const NormalizationMode mode = pass.preset->mode;
     const float d = pass.passIntegrated - pass.passTarget;
+    if (pass.noTransportNotice) return {K::NoTransport, 0.0f};
     if (paused) return {K::Paused, 0.0f};
     if (!pass.measurementValid) return {K::Measuring, 0.0f};
     if (mode == NormalizationMode::NoNormalization) return {K::NotNormalized, 0.0f};

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "publish_meters.h"
+#include "readings.h"
 
 namespace orlavex {
 
@@ -21,8 +21,9 @@ enum class StatusKind : int32_t {
     TurnedUp = 6,       // "Turned up %.1f dB"
     PlaysQuieter = 7,   // "Plays %.1f dB quieter"
     BelowTarget = 8,    // "%.1f LU below target"
+    NoTransport = 9,    // "Host has no transport", for a few seconds, before every other line
 };
-inline constexpr int32_t kStatusKindCount = 9;
+inline constexpr int32_t kStatusKindCount = 10;
 
 // How the true peak stands against the ceiling in force.
 enum class PeakStatusKind : int32_t {

@@ -3,23 +3,21 @@
 #include <atomic>
 #include <cstring>
 
-#include "../loudness/measure_frames.h"
-#include "../loudness/true_peak.h"
-#include "../report/history.h"
 #include "../report/publish_meters.h"
+#include "host_transport.h"
 #include "plugin_instance.h"
-#include "transport_follow.h"
 
 namespace orlavex {
 
 namespace {
 
 constexpr std::int32_t kAccumulateChunk = 256;
-constexpr float kPausedFrom = 0.5f;
 
-void passThrough(const float* in, float* out, std::int32_t frames) {
-    if (in == nullptr || out == nullptr || in == out || frames <= 0) return;
-    std::memmove(out, in, static_cast<std::size_t>(frames) * sizeof(float));
+// A request a control thread stored: taken (exchanged with 0) only when
+// pending, so the locked exchange is paid only then; a request that arrives
+// after the load is taken by the next call.
+bool takeRequest(std::atomic<uint32_t>& request) {
+    return request.load() != 0 && request.exchange(0) != 0;
 }
 
 }  // namespace
@@ -30,75 +28,41 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
     if (!holdMeasurement(instance, HolderAudio)) {
         // A sample-rate change on a control thread holds the measurement
         // (and resets it anyway): the audio only passes through.
-        passThrough(inLeft, outLeft, frames);
-        passThrough(inRight, outRight, frames);
+        passMeterAudio(inLeft, outLeft, frames);
+        passMeterAudio(inRight, outRight, frames);
         return;
     }
     applyPendingRate(instance);
-    // Once per host callback, by its first chunk that holds the measurement;
-    // the later chunks keep its hold, the restart is the first one's alone.
-    // The decision stays in a local: no byte stored and read back on the
-    // callback's path.
-    TransportCall call = transport.call;
+    ParamState& params = instance.params;
+    MeterBlockControls controls;
+    controls.callbackFrames = transport.frames;
+    controls.transport = transportModeOf(params.plainValues[ParamTransport].load());
+    // Once per host callback, by its first chunk that holds the measurement.
+    controls.host = HostTransport::LaterChunk;
     if (!transport.asked) {
-        call = followTransport(instance, transport.frames);
         transport.asked = true;
-        transport.call.hold = call.hold;
+        controls.host = controls.transport == TransportMode::Free ? HostTransport::NotAsked
+                                                                  : askHostTransport(instance);
     }
-    const bool started = call.restart;
-    // The locked exchange is only paid when a request is pending; a request
-    // that arrives after the load is taken by the next call. A start of the
-    // transport resets here too, before any frame of the call is measured.
-    std::atomic<uint32_t>& resetRequested = instance.params.resetRequested;
-    const bool requested = resetRequested.load() != 0 && resetRequested.exchange(0) != 0;
-    if (requested || started) resetMeasurement(instance, MeasurementReset::KeepSignalContext);
+    controls.resetRequested = takeRequest(params.resetRequested);
+    controls.endOfStream = takeRequest(params.endOfStreamRequested);
+    controls.paused = switchOn(params.plainValues[ParamPause].load());
+    const MeterBlockResult block =
+        processMeterBlock(*instance.engine, inLeft, inRight, frames, controls);
+    if (block.reset) resetReportOf(instance);
+    // The end of a stream publishes whatever happens.
+    if (block.endOfStream) requestFullPass(instance.report);
 
-    // End of the previous stream: its last frames are read against silence
-    // before this call's frames (if any) are measured, and this call
-    // publishes whatever happens. The loudness takes no samples from it.
-    std::atomic<uint32_t>& endOfStream = instance.params.endOfStreamRequested;
-    if (endOfStream.load() != 0 && endOfStream.exchange(0) != 0) {
-        flushTruePeakTail(instance.meter.truePeak);
-        requestFullPass(instance.report);
-    }
+    passMeterAudio(inLeft, outLeft, frames);
+    passMeterAudio(inRight, outRight, frames);
 
-    bool blockClosed = false;
-    const float pause = instance.params.plainValues[ParamPause].load();
-    // A missing input channel cannot be measured; NaN Pause counts as paused.
-    const bool measuring =
-        pause < kPausedFrom && !call.hold && frames > 0 && inLeft != nullptr && inRight != nullptr;
-    // Measured in runs that end at the block completing the next history
-    // point, so that each point is taken right there, however the blocks
-    // fall into callbacks.
-    MeasurementState& m = instance.meter.measurement;
-    for (std::int32_t done = 0; measuring && done < frames;) {
-        std::int32_t run = framesToHistoryPoint(instance.report, m);
-        if (run > frames - done) run = frames - done;
-        const std::int32_t blocksBefore = m.blocksTotal;
-        measureFrames(m, instance.meter.truePeak, inLeft + done, inRight + done, run);
-        const std::int32_t closed = m.blocksTotal - blocksBefore;
-        if (closed > 0) {
-            blockClosed = true;
-            countHistoryBlocks(instance.report, m, closed);
-        }
-        done += run;
-    }
-
-    // Frames the meter does not see break the stream it measures.
-    if (!measuring && frames > 0) markTruePeakBreak(instance.meter.truePeak);
-
-    passThrough(inLeft, outLeft, frames);
-    passThrough(inRight, outRight, frames);
-
-    publishMeters(instance, blockClosed);
-    announceOnceASecond(instance.report, instance.params, hostLinkOf(instance), frames,
-                        instance.meter.sampleRate);
+    publishMeters(instance, block);
+    announceOnceASecond(instance.report, params, hostLinkOf(instance), frames, *instance.engine);
     releaseMeasurement(instance);
 }
 
-void publishMeters(PluginInstance& instance, bool blockClosed) {
-    publishMeters(instance.report, instance.params, hostLinkOf(instance), instance.meter,
-                  blockClosed);
+void publishMeters(PluginInstance& instance, MeterBlockResult block) {
+    publishMeters(instance.report, instance.params, hostLinkOf(instance), *instance.engine, block);
 }
 
 void processReplacing(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames) {
@@ -108,7 +72,7 @@ void processReplacing(AEffect* effect, float** inputs, float** outputs, std::int
     const float* inRight = inputs != nullptr ? inputs[1] : nullptr;
     float* outLeft = outputs != nullptr ? outputs[0] : nullptr;
     float* outRight = outputs != nullptr ? outputs[1] : nullptr;
-    CallbackTransport transport{sampleFrames, false, {}};
+    CallbackTransport transport{sampleFrames, false};
     processCore(*instance, inLeft, inRight, outLeft, outRight, sampleFrames, transport);
 }
 
@@ -119,7 +83,7 @@ void process(AEffect* effect, float** inputs, float** outputs, std::int32_t samp
     float scratchRight[kAccumulateChunk];
     // One question to the host for the whole callback; a start resets in the
     // first chunk.
-    CallbackTransport transport{sampleFrames, false, {}};
+    CallbackTransport transport{sampleFrames, false};
     // 64-bit position: a frame count near INT32_MAX must not overflow it.
     for (std::int64_t start = 0; start < sampleFrames; start += kAccumulateChunk) {
         const std::int32_t n = static_cast<std::int32_t>(
@@ -128,9 +92,8 @@ void process(AEffect* effect, float** inputs, float** outputs, std::int32_t samp
             (inputs != nullptr && inputs[0] != nullptr) ? inputs[0] + start : nullptr;
         const float* inRight =
             (inputs != nullptr && inputs[1] != nullptr) ? inputs[1] + start : nullptr;
-        // Without input the chunk still runs (reset, publishing) and adds silence.
-        if (inLeft == nullptr) std::memset(scratchLeft, 0, sizeof scratchLeft);
-        if (inRight == nullptr) std::memset(scratchRight, 0, sizeof scratchRight);
+        // Without input the chunk still runs (reset, publishing) and adds
+        // silence: the pass-through writes it into the scratch.
         processCore(*instance, inLeft, inRight, scratchLeft, scratchRight, n, transport);
         if (outputs == nullptr) continue;
         float* outLeft = outputs[0];

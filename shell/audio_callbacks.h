@@ -4,19 +4,26 @@
 #include <cstdint>
 
 #include "../include/aeffect.h"
-#include "host_entry.h"
-#include "transport_state.h"
+#include "../include/host_entry.h"
 
 namespace orlavex {
 
 struct PluginInstance;
 
+// One host callback's dealings with the transport: the first of its chunks
+// that holds the measurement asks the host, the later ones keep the answer.
+struct CallbackTransport {
+    int32_t frames;  // the host callback's frame count
+    bool asked;
+};
+
 // [audio] Takes the measurement (only passes the audio through when a rate
-// change holds it), carries out a pending rate change, asks about the
-// transport unless the callback already did (`transport`), carries out a
-// pending reset or a start of the transport, measures (unless paused or
-// held by the transport), passes the audio through and publishes. Input and
-// output may be the same buffers.
+// change holds it), carries out a pending rate change, asks the host about
+// its transport unless the callback already did (`transport`), hands the
+// frames with the controls in force to the engine (processMeterBlock),
+// resets the report when the engine reset, passes the audio through (a
+// missing input as silence) and publishes. Input and output may be the same
+// buffers.
 void processCore(PluginInstance& instance, const float* inLeft, const float* inRight,
                  float* outLeft, float* outRight, std::int32_t frames,
                  CallbackTransport& transport);

@@ -70,7 +70,7 @@ VstIntPtr dispatcher(AEffect* effect, std::int32_t opcode, std::int32_t index, V
             copyParamName(index, text);
             return 0;
         case effSetSampleRate:
-            if (isAcceptedSampleRate(opt)) setSampleRate(*instance, opt);
+            if (meterAcceptsRate(opt)) setSampleRate(*instance, opt);
             return 0;
         case effGetChunk:
             return getStateChunk(instance->params, ptr);

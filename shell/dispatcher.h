@@ -3,7 +3,7 @@
 #pragma once
 
 #include "../include/aeffect.h"
-#include "host_entry.h"
+#include "../include/host_entry.h"
 
 namespace orlavex {
 

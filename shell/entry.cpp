@@ -2,13 +2,13 @@
 #include <cstdlib>
 #include <new>
 
+#include "../include/host_entry.h"
 #include "../params/host_text.h"
 #include "../params/param_values.h"
 #include "../params/platform_presets.h"
 #include "../report/report_state.h"
 #include "audio_callbacks.h"
 #include "dispatcher.h"
-#include "host_entry.h"
 #include "parameter_callbacks.h"
 #include "plugin_instance.h"
 
@@ -48,21 +48,26 @@ void fillEffect(PluginInstance& instance) {
 PluginInstance* createInstance(audioMasterCallback hostCallback) {
     prepareTextFormatting();
 
+    MeterEngine* engine = createMeterEngine(kCreationRate);
+    if (engine == nullptr) return nullptr;
     void* memory = std::calloc(1, sizeof(PluginInstance));
-    if (memory == nullptr) return nullptr;
+    if (memory == nullptr) {
+        destroyMeterEngine(engine);
+        return nullptr;
+    }
     // The storage is zero-filled; value-initialisation keeps it so (the
     // AEffect included) and starts the lifetime of the atomics.
     PluginInstance* instance = new (memory) PluginInstance();
+    instance->engine = engine;
 
     startReport(instance->report);
     for (int32_t i = 0; i < kParamCount; ++i)
         storePlainValue(instance->params, i, paramSpec(i).defaultValue);
 
-    // Writes every other non-zero starting value: the sample rate, the
-    // filter design, block length, oversampling and taps for 44.1 kHz, and,
-    // through resetMeasurement, the readings at -70, the history, the status
-    // lines and the publishing caches.
-    setSampleRate(*instance, kCreationRate);
+    // The engine starts designed for 44.1 kHz and cleared; the report's
+    // share of that reset writes the outputs' defaults, the status lines and
+    // the publishing caches.
+    resetReportOf(*instance);
     instance->hostCallback = hostCallback;
     selectPlatform(instance->params, 0);
     fillEffect(*instance);
@@ -70,6 +75,7 @@ PluginInstance* createInstance(audioMasterCallback hostCallback) {
 }
 
 void destroyInstance(PluginInstance* instance) {
+    destroyMeterEngine(instance->engine);
     instance->~PluginInstance();
     std::free(instance);
 }

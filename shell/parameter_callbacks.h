@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "../include/aeffect.h"
-#include "host_entry.h"
+#include "../include/host_entry.h"
 
 namespace orlavex {
 

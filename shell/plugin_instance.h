@@ -1,11 +1,12 @@
 // The per-instance record. It begins with the AEffect the host holds, so the
 // host's pointer is the instance's address, and it holds every buffer the
-// instance uses: the plug-in allocates nothing else.
+// instance uses but the meter engine's, allocated with it at creation: the
+// plug-in allocates nothing else.
 //
 // It is composed of sub-records, each with an owner that is handed only the
-// sub-record it works on: the parameter state (params/), the measurement
-// (loudness/, driven by the audio callbacks and setSampleRate here) and the
-// report state (report/).
+// sub-record it works on: the parameter state (params/), the meter engine
+// (engine/, behind its functions; its own allocation, made at creation) and
+// the report state (report/).
 //
 // Threads: "control" is the host's UI/dispatcher thread (dispatcher,
 // setParameter, getParameter); "audio" is the host's processing thread
@@ -16,12 +17,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../engine/meter_engine.h"
 #include "../include/aeffect.h"
-#include "../loudness/meter_state.h"
 #include "../params/host_link.h"
 #include "../params/param_state.h"
 #include "../report/report_state.h"
-#include "transport_state.h"
 
 namespace orlavex {
 
@@ -40,7 +40,7 @@ struct PluginInstance {
     // --- Parameters, platform and the controls' requests (params/) ---
     ParamState params;
 
-    // --- Who holds `meter` and `report`: the audio callback while it runs,
+    // --- Who holds `engine` and `report`: the audio callback while it runs,
     // or a sample-rate change on a control thread (or at creation). Taken by
     // compare-and-swap (acquire), given back by a release store; nobody ever
     // waits for it: an audio callback that finds it held only passes the
@@ -50,17 +50,13 @@ struct PluginInstance {
     std::atomic<uint32_t> measurementHolder;
     std::atomic<float> pendingRate;  // Hz; 0: none
 
-    // --- Measurement (loudness/): sample rate, loudness record and true
-    // peak. Written by whoever holds the measurement ---
-    MeterState meter;
+    // --- The meter (engine/): the pointer is written at creation only; the
+    // engine is driven by whoever holds the measurement ---
+    MeterEngine* engine;
 
     // --- Reporting (report/): written by whoever holds the measurement; the
     // status lines are read by any thread (see ReportState) ---
     ReportState report;
-
-    // --- The host's transport as last seen (transport_follow.h): the audio
-    // callback that holds the measurement ---
-    TransportState transport;
 };
 
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
@@ -84,15 +80,11 @@ PluginInstance* createInstance(audioMasterCallback hostCallback);
 // [control, never during audio] Release.
 void destroyInstance(PluginInstance* instance);
 
-// [control] (and creation). Sets up the rate-dependent design and clears the
-// whole measurement: at once when no audio callback holds the measurement,
-// else at the start of the next audio callback. Ignores refused rates.
+// [control] Sets up the rate-dependent design and clears the whole
+// measurement and the report: at once when no audio callback holds the
+// measurement, else at the start of the next audio callback. Ignores refused
+// rates (meterAcceptsRate).
 void setSampleRate(PluginInstance& instance, float rate);
-
-// [any] True for a rate the plug-in can run at: finite, high enough for a
-// stable K-weighting (above about 3364 Hz, kSampleRateAbove of the contract)
-// and at most 10 MHz (beyond that the block length would overflow).
-bool isAcceptedSampleRate(float rate);
 
 // [any] Takes the measurement for `holder`; false, at once, when another
 // holds it.
@@ -103,21 +95,12 @@ void releaseMeasurement(PluginInstance& instance);
 // [audio, holding the measurement] Carries out a rate change left pending.
 void applyPendingRate(PluginInstance& instance);
 
-// How much of the past a measurement reset forgets.
-enum class MeasurementReset {
-    // A Reset press: the programme goes on, so the true peak keeps the last
-    // samples as the context of its interpolation.
-    KeepSignalContext,
-    // Creation or a new rate: nothing before counts.
-    Everything,
-};
-
-// [holder of the measurement] Clears every measured value and the
-// reporting derived from it; what the host was told stays known.
-void resetMeasurement(PluginInstance& instance, MeasurementReset kind);
+// [holder of the measurement] The report's share of a reset the engine
+// carried out: every output at its default, the starting status lines.
+void resetReportOf(PluginInstance& instance);
 
 // [audio] The publishing pass of a callback over the instance's sub-records
 // (report/publish_meters.h).
-void publishMeters(PluginInstance& instance, bool blockClosed);
+void publishMeters(PluginInstance& instance, MeterBlockResult block);
 
 }  // namespace orlavex

@@ -105,7 +105,7 @@ double meterPeak(const Programme& p) {
     const std::vector<float> r(p.signal.r.begin(), p.signal.r.end());
     m.feed(l, r);
     orlavex::flushTruePeakTail(*m.peak);
-    return orlavex::truePeakReading(*m.peak);
+    return orlavex::truePeakOf(*m.peak);
 }
 
 void putLe(std::FILE* f, uint32_t v, int bytes) {

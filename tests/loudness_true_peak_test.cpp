@@ -203,10 +203,10 @@ TEST(TruePeak, TailFlushCountsTheLastFramesAndLeavesTheRings) {
             const orlavex::TruePeakState before = *flushed.peak;
             orlavex::flushTruePeakTail(*flushed.peak);
             padded.feed(std::vector<float>(63, 0.0f), std::vector<float>(63, 0.0f));
-            EXPECT_EQ(orlavex::truePeakReading(*flushed.peak), padded.peak->truePeakMax);
+            EXPECT_EQ(orlavex::truePeakOf(*flushed.peak), padded.peak->truePeakMax);
             EXPECT_EQ(orlavex::shortTermTruePeak(*flushed.peak),
                       orlavex::shortTermTruePeak(*padded.peak));
-            EXPECT_GE(orlavex::truePeakReading(*flushed.peak), 0.99);
+            EXPECT_GE(orlavex::truePeakOf(*flushed.peak), 0.99);
             for (int c = 0; c < 2; ++c) {
                 for (int k = 0; k < orlavex::kTruePeakWindow; ++k) {
                     EXPECT_EQ(flushed.peak->tpHistory.window[c][k], before.tpHistory.window[c][k]);
@@ -256,7 +256,7 @@ TEST(TruePeak, ABreakCountsNoPointAcrossItAndEverySample) {
             orlavex::breakTruePeak(*broken.peak);
             broken.feed(after, after);
             unbroken.feed(after, after);
-            EXPECT_NEAR(orlavex::truePeakReading(*broken.peak), steady, 1e-9 * steady)
+            EXPECT_NEAR(orlavex::truePeakOf(*broken.peak), steady, 1e-9 * steady)
                 << "break at frame " << at;
             worstUnbroken = std::fmax(worstUnbroken, unbroken.peak->truePeakMax);
         }
@@ -281,14 +281,14 @@ TEST(TruePeak, SamplesPendingAtABreakCountAsSamples) {
             m.feed(before, before);
             orlavex::breakTruePeak(*m.peak);
             m.feed(after, after);
-            EXPECT_EQ(orlavex::truePeakReading(*m.peak), 0.5);
+            EXPECT_EQ(orlavex::truePeakOf(*m.peak), 0.5);
             // A second break right after the first counts the new samples.
             std::vector<float> click(10, 0.0f);
             click[3] = 0.75f;
             orlavex::breakTruePeak(*m.peak);
             m.feed(click, click);
             orlavex::breakTruePeak(*m.peak);
-            EXPECT_EQ(orlavex::truePeakReading(*m.peak), 0.75);
+            EXPECT_EQ(orlavex::truePeakOf(*m.peak), 0.75);
         }
     }
 }

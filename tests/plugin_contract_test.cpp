@@ -37,7 +37,6 @@ TEST(Contract, CountsAndPlatformNames) {
     Instance host;
     EXPECT_EQ(host.effect()->numParams, kParamCount);
     EXPECT_EQ(host.effect()->numPrograms, kPlatformCount);
-    EXPECT_EQ(kCustomPlatform, kPlatformCount - 1);
     for (std::int32_t k = 0; k < kPlatformCount; ++k) {
         char name[64] = {};
         host.dispatch(effGetProgramNameIndexed, k, 0, name);

@@ -19,7 +19,8 @@ namespace {
 // Outputs that depend on the loudness alone, not on the true peak.
 bool loudnessOnly(int index) {
     return index >= ParamMomentary && index != ParamTruePeak && index != ParamTpHeadroom &&
-           index != ParamTpOver && index != ParamTpStatus && index != ParamPlr && index != ParamPsr;
+           index != ParamTpOver && index != ParamTpStatus && index != ParamPlr &&
+           index != ParamPsr && index != ParamBlockTruePeak;
 }
 
 float truePeakDb(Instance& host) {

@@ -117,3 +117,43 @@ TEST(PlrPsr, RatiosOfALoudSineAreThoseOfAQuietOne) {
 }
 
 }  // namespace
+
+// Block TP: the true peak of the latest 100 ms block, from the measurement
+// that True Peak reads. A host whose callbacks end on block boundaries reads
+// each block's peak after its callback; the largest of them is True Peak.
+TEST(BlockTruePeak, EachBlocksPeakFromTheOneMeasurement) {
+    Instance host;
+    host.setSampleRate(static_cast<float>(kRate));
+    EXPECT_EQ(host.name(ParamBlockTruePeak), "Block TP");
+    EXPECT_EQ(host.display(ParamBlockTruePeak), host.display(ParamTruePeak));  // "-inf ..."
+    const int block = static_cast<int>(kRate / 10);
+    // Block levels in dBFS; the 1 kHz sine's true peak is its amplitude.
+    const double levels[] = {-20.0, -6.0, -30.0, -12.0, -3.0, -25.0};
+    std::vector<float> left;
+    for (const double level : levels) {
+        const std::vector<float> part =
+            testhost::sine(1000.0, std::pow(10.0, level / 20.0), kRate, 0.1);
+        left.insert(left.end(), part.begin(), part.end());
+    }
+    std::vector<float> right = left;
+    float largest = -70.0f;
+    for (std::size_t b = 0; b < std::size(levels); ++b) {
+        SCOPED_TRACE(b);
+        std::vector<float> outL(static_cast<std::size_t>(block)), outR(outL.size());
+        host.processReplacing(left.data() + b * block, right.data() + b * block, outL.data(),
+                              outR.data(), block);
+        const float peak = host.plain(ParamBlockTruePeak);
+        // The interpolation runs 31 frames (two thirds of the sine's period)
+        // behind, so a block after a louder one still carries that one's
+        // tail, up to its peak.
+        if (b == 0 || levels[b] > levels[b - 1]) {
+            EXPECT_NEAR(peak, levels[b], 0.05);
+        } else {
+            EXPECT_LE(peak, levels[b - 1] + 0.05);
+            EXPECT_GT(peak, levels[b] + 1.0);
+        }
+        largest = std::max(largest, peak);
+        EXPECT_LE(peak, host.plain(ParamTruePeak));
+    }
+    EXPECT_EQ(largest, host.plain(ParamTruePeak));
+}

@@ -49,8 +49,8 @@ std::vector<float> allValues(Instance& host) {
 }
 
 // Outputs in the order a publishing pass writes them; the two status
-// outputs (18, 19) come after Meter vs Target when their text changed, PLR
-// and PSR (83, 84) after the history.
+// outputs (18, 19) come after Meter vs Target when their text changed, PLR,
+// PSR and Block TP (83, 84, 85) after the history.
 std::vector<std::int32_t> outputOrder(bool statusChanged, bool peakStatusChanged = false) {
     std::vector<std::int32_t> order = {7, 8, 9, 10, 12, 13, 11, 14, 15, 16, 17, 20};
     if (statusChanged) order.push_back(18);
@@ -58,6 +58,7 @@ std::vector<std::int32_t> outputOrder(bool statusChanged, bool peakStatusChanged
     for (std::int32_t i = 21; i <= 80; ++i) order.push_back(i);
     order.push_back(83);
     order.push_back(84);
+    order.push_back(85);
     return order;
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "test_signals.h"
 #include "vst_host.h"
 
 using testhost::Instance;
@@ -117,6 +118,39 @@ TEST(Threads, ResetOnASecondControlThreadIsNeverLost) {
     stop.store(true);
     programs.join();
     EXPECT_EQ(lost, 0);
+}
+
+// A rate change that arrives while processReplacing holds the measurement
+// (here from inside the callback: the host answers the transport question
+// with effSetSampleRate) cannot act at once; the next callback carries it out
+// before it measures: everything measured before is cleared and the new
+// rate is the one measured at.
+TEST(Threads, RateChangeDuringACallbackIsCarriedOutByTheNext) {
+    Instance host;
+    host.setSampleRate(48000.0f);
+    host.set(orlavex::ParamTransport, 0.5f);  // Reset on play: the host is asked each callback
+    const std::vector<float> tone = testsignals::sine(997.0, 0.25, 48000.0, 2.0);
+    host.feed(tone, tone);
+    ASSERT_EQ(host.plain(orlavex::ParamTime), 2.0f);
+    bool armed = true;
+    host.onCall = [&](Instance& h, const testhost::HostCall& call) {
+        if (!armed || call.opcode != audioMasterGetTime) return;
+        armed = false;
+        h.dispatch(effSetSampleRate, 0, 0, nullptr, 96000.0f);
+    };
+    std::vector<float> more = testsignals::sine(997.0, 0.25, 48000.0, 0.1);
+    std::vector<float> out(more.size());
+    host.processReplacing(more.data(), more.data(), out.data(), out.data(),
+                          static_cast<std::int32_t>(more.size()));
+    ASSERT_FALSE(armed);
+    // Not during the callback that held the measurement.
+    EXPECT_GE(host.plain(orlavex::ParamTime), 2.0f);
+    // One second at 96 kHz: 96000 frames, measured from zero.
+    const std::vector<float> second = testsignals::sine(997.0, 0.25, 96000.0, 1.0);
+    std::vector<float> sink(second.size());
+    host.processReplacing(const_cast<float*>(second.data()), const_cast<float*>(second.data()),
+                          sink.data(), sink.data(), static_cast<std::int32_t>(second.size()));
+    EXPECT_EQ(host.plain(orlavex::ParamTime), 1.0f);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The status-line hand-over on its own. Writers and readers are interleaved
-// deterministically through the hooks that run after every byte, so an
-// overtaken reader and overlapping writers are tested without threads.
+// The status-line hand-over on its own. The writer and readers are
+// interleaved deterministically through the hooks that run after every
+// byte, so an overtaken reader is tested without threads.
 #include "report/status_handover.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ struct Line {
     StatusTextBuffers buffers{};
     std::atomic<int32_t> front{0};
 
-    void write(const char* text) { ASSERT_TRUE(swapInStatusLine(buffers, front, text)); }
+    void write(const char* text) { swapInStatusLine(buffers, front, text); }
     std::string read() {
         char out[kStatusTextSize];
         EXPECT_TRUE(readStatusLine(buffers, front, out));
@@ -46,31 +46,17 @@ TEST(StatusHandover, ReaderOvertakenByTwoChangesShowsAWholeLine) {
     EXPECT_STREQ(out, "Measuring...");
 }
 
-// A second writer arrives while the first holds the back slot: it takes the
-// front slot instead. Readers meanwhile see whole lines or, while both slots
-// are held, nothing; afterwards both versions are even and changes go on.
-TEST(StatusHandover, OverlappingWritersLeaveWholeLinesAndRecover) {
+// While the writer rewrites the back slot a reader sees the front line
+// whole; after any number of changes both versions are even.
+TEST(StatusHandover, ReaderDuringAWriteSeesTheLineBeforeAndVersionsEndEven) {
     auto line = std::make_unique<Line>();
     line->write("Measuring...");
-    std::string seenWhileHeld, seenAfterSecond;
-    bool bothHeldReadFails = false;
-    const bool wrote = handover::writeLine(
-        line->buffers, line->front, "Turned down 14.0 dB", [&](int32_t, int32_t i) {
-            if (i != 5) return;
-            seenWhileHeld = line->read();  // the back slot is held, the front is whole
-            handover::writeLine(line->buffers, line->front, "Paused", [&](int32_t, int32_t j) {
-                if (j != 2) return;
-                char out[kStatusTextSize];
-                bothHeldReadFails =
-                    !readStatusLine(line->buffers, line->front, out) && std::string(out).empty();
-            });
-            seenAfterSecond = line->read();
-        });
-    EXPECT_TRUE(wrote);
-    EXPECT_EQ(seenWhileHeld, "Measuring...");
-    EXPECT_TRUE(bothHeldReadFails);
-    EXPECT_EQ(seenAfterSecond, "Paused");
-    EXPECT_TRUE(line->versionsEven());
+    line->write("Paused");
+    std::string seenWhileHeld;
+    handover::writeLine(line->buffers, line->front, "Turned down 14.0 dB", [&](int32_t, int32_t i) {
+        if (i == 5) seenWhileHeld = line->read();
+    });
+    EXPECT_EQ(seenWhileHeld, "Paused");
     EXPECT_EQ(line->read(), "Turned down 14.0 dB");
     for (const char* next : {"On target", "Turned up 3.0 dB", "Measuring..."}) {
         line->write(next);

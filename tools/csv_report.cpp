@@ -10,9 +10,9 @@ namespace scan {
 namespace {
 
 constexpr const char* kReadingColumns[] = {
-    "kind",     "file",          "error",          "sample_rate", "channels",
-    "duration", "integrated",    "loudness_range", "true_peak",   "sample_peak",
-    "plr",      "momentary_max", "short_term_max"};
+    "kind",     "file",          "error",          "sample_rate",       "channels",
+    "duration", "integrated",    "loudness_range", "true_peak",         "sample_peak",
+    "plr",      "momentary_max", "short_term_max", "non_finite_samples"};
 constexpr const char* kVerdictColumns[] = {
     "platform", "target", "ceiling",   "effective_ceiling", "gain_to_target", "tp_headroom",
     "tp_over",  "status", "tp_status", "on_target",         "pass",           "reasons"};
@@ -55,6 +55,7 @@ std::string csvRow(const ScanResult& result, std::size_t platformCount) {
                               &r.momentaryMax, &r.shortTermMax}) {
         out += "," + number(*value);
     }
+    out += "," + std::to_string(r.nonFiniteSamples);
     for (const Verdict& v : result.verdicts) {
         std::string reasons;
         for (const std::string& reason : v.reasons)

@@ -62,6 +62,7 @@ std::string jsonReport(const ScanResult& result) {
     out += ",\"plr\":" + number(r.plr);
     out += ",\"momentary_max\":" + number(r.momentaryMax);
     out += ",\"short_term_max\":" + number(r.shortTermMax);
+    out += ",\"non_finite_samples\":" + std::to_string(r.nonFiniteSamples);
     out += ",\"verdicts\":[";
     for (std::size_t i = 0; i < result.verdicts.size(); ++i) {
         const Verdict& v = result.verdicts[i];

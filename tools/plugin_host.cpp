@@ -28,6 +28,10 @@ HostedMeter::~HostedMeter() {
     vsthost::closeEffect(effect_);
 }
 
+bool HostedMeter::hasBlockTruePeak() const {
+    return effect_->numParams > ParamBlockTruePeak;
+}
+
 void HostedMeter::setSampleRate(float rate) {
     vsthost::setSampleRate(effect_, rate);
 }

@@ -29,6 +29,9 @@ class HostedMeter {
     HostedMeter& operator=(const HostedMeter&) = delete;
 
     void setSampleRate(float rate);
+    // The plug-in has the Block TP output (the true peak of the latest
+    // 100 ms block), which the series reads.
+    bool hasBlockTruePeak() const;
     // processReplacing in place (the outputs are the inputs).
     void process(float* left, float* right, std::int32_t frames);
     // One callback without frames: publishes again after a control change.

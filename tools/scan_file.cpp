@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cinttypes>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <semaphore>
 #include <stdexcept>
@@ -24,6 +26,7 @@ constexpr double kBlockSeconds = 0.1;
 constexpr const char* kMeasuringStatus = "Measuring...";
 constexpr const char* kTooShortStatus = "Too short to judge (under 3 s)";
 constexpr const char* kSilentStatus = "Silent: nothing measured";
+constexpr const char* kTooQuietStatus = "Too quiet to measure (below -70 LUFS)";
 
 // A reading, or none where the plug-in shows "-inf".
 std::optional<float> present(float value) {
@@ -57,7 +60,9 @@ struct Chunk {
     std::vector<float> left;
     std::vector<float> right;
     std::size_t frames = 0;
-    float peak = 0.0f;  // largest magnitude of the chunk's samples
+    float peak = 0.0f;  // largest magnitude of the chunk's finite samples
+    std::size_t nonFinite = 0;
+    std::size_t firstNonFiniteFrame = 0;  // within the chunk
 };
 
 // Decodes the next chunk; 0 frames at the end of the file (or on an error,
@@ -85,12 +90,25 @@ void decodeChunk(SNDFILE* file, int channelCount, MonoMode mono, Chunk& chunk) {
             std::memset(chunk.right.data(), 0, chunk.frames * sizeof(float));
         }
     }
-    // Non-finite samples count as 0, as in the plug-in.
-    for (std::size_t i = 0; i < chunk.frames * channels; ++i) {
+    // Non-finite samples are counted apart: the plug-in measures them as 0.
+    // Branch-free, so that the loop stays vectorisable; where the first one
+    // is, a second pass finds in the rare chunk that has any.
+    const std::size_t samples = chunk.frames * channels;
+    std::size_t nonFinite = 0;
+    for (std::size_t i = 0; i < samples; ++i) {
         const float m = std::fabs(in[i]);
-        peak = m > peak ? m : peak;
+        const bool finite = m <= std::numeric_limits<float>::max();
+        const float counted = finite ? m : 0.0f;
+        peak = counted > peak ? counted : peak;
+        nonFinite += finite ? 0 : 1;
+    }
+    if (nonFinite > 0) {
+        std::size_t i = 0;
+        while (std::fabs(in[i]) <= std::numeric_limits<float>::max()) ++i;
+        chunk.firstNonFiniteFrame = i / channels;
     }
     chunk.peak = peak;
+    chunk.nonFinite = nonFinite;
 }
 
 // Decodes one chunk ahead on a thread of its own that lives for the whole
@@ -152,11 +170,37 @@ float controlValue(HostedMeter& meter, std::int32_t index) {
     return value;
 }
 
-std::string oneDecimal(const char* format, double value) {
+std::string formatted(const char* format, double value) {
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
 }
+
+// An amount over a ceiling in dB, to the digit that shows it: one decimal,
+// two below 0.1 dB (a true peak of -0.99 against -1.0 is over by 0.01).
+std::string overAmount(double over) {
+    if (over < 0.005) return "less than 0.01 dB";
+    return formatted(over < 0.1 ? "%.2f dB" : "%.1f dB", over);
+}
+
+// A position in the file as h:mm:ss.fff.
+std::string timeStamp(std::int64_t frame, int rate) {
+    const std::int64_t ms = (frame * 1000 + rate / 2) / rate;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%" PRId64 ":%02d:%02d.%03d", ms / 3600000,
+                  static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60),
+                  static_cast<int>(ms % 1000));
+    return buffer;
+}
+
+// The plug-in's Status line names what the platform does with the
+// programme; its first words tell which way it goes.
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+constexpr const char* kOnTargetStatus = "On target";
+constexpr const char* kNotNormalizedStatus = "Not normalized: plays as is";
 
 Verdict judge(HostedMeter& meter, int platform, const ScanRequest& request,
               const Readings& readings) {
@@ -193,22 +237,64 @@ Verdict judge(HostedMeter& meter, int platform, const ScanRequest& request,
     v.tpOver = meter.plain(ParamTpOver) > 0.5f;
 
     // The scan is finished, so "Measuring..." would not be true: the file is
-    // too short to judge, or nothing in it reached the gate.
+    // too short to judge, or nothing in it reached the gate (digital
+    // silence, or a signal below it).
     if (!judged) {
         const bool tooShort = readings.integrated || readings.duration < kValidFromSeconds;
-        v.status = tooShort ? kTooShortStatus : kSilentStatus;
-        v.reasons.push_back(tooShort ? "too short (under 3 s)" : "silent: nothing measured");
+        const bool silent = !readings.samplePeak;
+        v.status = tooShort ? kTooShortStatus : silent ? kSilentStatus : kTooQuietStatus;
+        v.reasons.push_back(tooShort ? "too short (under 3 s)"
+                            : silent ? "silent: nothing measured"
+                                     : "too quiet: nothing reached the -70 LUFS gate");
     }
-    v.onTarget = judged && (v.status == "On target" || v.status == "Not normalized: plays as is");
-    if (judged && !v.onTarget && readings.integrated) {
+    if (readings.nonFiniteSamples > 0) {
+        const std::int64_t n = readings.nonFiniteSamples;
         v.reasons.push_back(
-            oneDecimal("off target by %.1f LU", std::fabs(*readings.integrated - v.target)));
+            std::to_string(n) + (n == 1 ? " non-finite sample" : " non-finite samples") +
+            " (first at " + timeStamp(readings.firstNonFiniteFrame, readings.sampleRate) + ")");
     }
-    if (v.tpOver) {
+    v.onTarget = judged && (v.status == kOnTargetStatus || v.status == kNotNormalizedStatus);
+    bool delivered = v.onTarget;
+    if (judged && !v.onTarget && readings.integrated) {
+        const std::string offBy = formatted("%.1f LU", std::fabs(*readings.integrated - v.target));
+        const bool quieter = startsWith(v.status, "Plays ");
+        const bool turned =
+            startsWith(v.status, "Turned down ") || startsWith(v.status, "Turned up ");
+        if (request.strict || !turned) {
+            // Strictly every target; else a platform that only measures
+            // (LU above or below target), or one that turns down only and
+            // leaves a quiet master quieter than its target ("Plays ...").
+            v.reasons.push_back(
+                quieter && !request.strict
+                    ? "plays " + formatted("%.1f dB", std::fabs(*readings.integrated - v.target)) +
+                          " quieter than the target (not turned up)"
+                    : "off target by " + offBy);
+        } else {
+            // Turned down or up to the target: delivered as intended, if
+            // the peaks stay under the ceiling after the platform's gain.
+            delivered = true;
+            if (startsWith(v.status, "Turned up ") && readings.truePeak && v.gainToTarget &&
+                readings.nonFiniteSamples == 0) {
+                const double after = *readings.truePeak + *v.gainToTarget;
+                if (after > v.ceiling) {
+                    delivered = false;
+                    v.reasons.push_back(formatted("turned up %.1f dB", *v.gainToTarget) +
+                                        ", its true peak would be over the ceiling by " +
+                                        overAmount(after - v.ceiling));
+                }
+            }
+        }
+    }
+    if (v.tpOver && readings.nonFiniteSamples == 0) {
         const float over = readings.truePeak ? *readings.truePeak - v.effectiveCeiling : 0.0f;
-        v.reasons.push_back(oneDecimal("over the ceiling by %.1f dB", over));
+        v.reasons.push_back(
+            v.effectiveCeiling < v.ceiling
+                ? formatted("over the loud-master ceiling of %.1f dBTP by ", v.effectiveCeiling) +
+                      overAmount(over)
+                : "over the ceiling by " + overAmount(over));
     }
-    v.pass = v.onTarget && !v.tpOver;
+    v.pass = delivered && !v.tpOver && readings.nonFiniteSamples == 0;
+    if (!v.pass && v.reasons.empty()) v.reasons.push_back(v.status);
     return v;
 }
 
@@ -231,9 +317,6 @@ ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::st
     try {
         Readings& readings = result.readings;
         std::unique_ptr<HostedMeter> meter;
-        // With a series, a second instance is reset at every block so that
-        // its True Peak output is the true peak of that block alone.
-        std::unique_ptr<HostedMeter> probe;
         std::int64_t blockLength = 0;
         std::int64_t position = 0;
         float samplePeak = 0.0f;
@@ -257,9 +340,10 @@ ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::st
                 progress.sampleRate = info.samplerate;
                 meter = std::make_unique<HostedMeter>(library);
                 meter->setSampleRate(static_cast<float>(info.samplerate));
-                if (request.series) {
-                    probe = std::make_unique<HostedMeter>(library);
-                    probe->setSampleRate(static_cast<float>(info.samplerate));
+                if (request.series && !meter->hasBlockTruePeak()) {
+                    return fail(path,
+                                "this orlavex.so has no Block TP output, which --series "
+                                "and --plot read (use the plug-in built with the tool)");
                 }
                 // The plug-in's block length: the rate times 100 ms, rounded.
                 blockLength = std::lround(static_cast<double>(info.samplerate) * kBlockSeconds);
@@ -285,28 +369,34 @@ ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::st
                 float* left = current.left.data();
                 float* right = current.right.data();
                 samplePeak = std::max(samplePeak, current.peak);
-                if (!probe) {
+                if (current.nonFinite > 0) {
+                    if (readings.nonFiniteSamples == 0) {
+                        readings.firstNonFiniteFrame =
+                            position + static_cast<std::int64_t>(current.firstNonFiniteFrame);
+                    }
+                    readings.nonFiniteSamples += static_cast<std::int64_t>(current.nonFinite);
+                }
+                if (!request.series) {
                     meter->process(left, right, static_cast<std::int32_t>(n));
                     position += static_cast<std::int64_t>(n);
                 } else {
                     // Callbacks end on block boundaries, so every 100 ms the
-                    // outputs show the loudness up to exactly that block.
+                    // outputs show the loudness up to exactly that block, and
+                    // Block TP the true peak of that block in the one
+                    // measurement.
                     std::size_t done = 0;
                     while (done < n) {
                         const std::int64_t intoBlock = position % blockLength;
                         const std::size_t part = static_cast<std::size_t>(std::min<std::int64_t>(
                             blockLength - intoBlock, static_cast<std::int64_t>(n - done)));
                         meter->process(left + done, right + done, static_cast<std::int32_t>(part));
-                        probe->process(left + done, right + done, static_cast<std::int32_t>(part));
                         done += part;
                         position += static_cast<std::int64_t>(part);
                         if (position % blockLength == 0) {
                             Series& s = result.series;
                             s.momentary.push_back(reading(*meter, ParamMomentary));
                             s.shortTerm.push_back(reading(*meter, ParamShortTerm));
-                            probe->endOfStream();
-                            s.truePeak.push_back(reading(*probe, ParamTruePeak));
-                            probe->setPlain(ParamReset, 1.0f);
+                            s.truePeak.push_back(reading(*meter, ParamBlockTruePeak));
                         }
                     }
                 }
@@ -324,18 +414,33 @@ ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::st
         // The last frames: the plug-in counts the true peak they hold and
         // publishes once more; the loudness keeps its last complete block.
         meter->endOfStream();
-        if (probe && position % blockLength != 0) {
-            probe->endOfStream();
-            result.series.momentary.push_back(reading(*meter, ParamMomentary));
-            result.series.shortTerm.push_back(reading(*meter, ParamShortTerm));
-            result.series.truePeak.push_back(reading(*probe, ParamTruePeak));
-        }
         readings.integrated = reading(*meter, ParamIntegrated);
         readings.truePeak = reading(*meter, ParamTruePeak);
+        if (request.series) {
+            Series& s = result.series;
+            if (position % blockLength != 0) {
+                s.momentary.push_back(reading(*meter, ParamMomentary));
+                s.shortTerm.push_back(reading(*meter, ParamShortTerm));
+                s.truePeak.push_back(reading(*meter, ParamBlockTruePeak));
+            }
+            // The flush reads the last frames' interpolation against the
+            // silence that follows them: what it adds to the true peak lies
+            // after the last frame, in the last block. Every other peak is in
+            // its own block, so the series' largest peak is the file's.
+            std::optional<float> largest;
+            for (const std::optional<float>& p : s.truePeak) {
+                if (p && (!largest || *p > *largest)) largest = p;
+            }
+            if (!s.truePeak.empty() && readings.truePeak &&
+                (!largest || *readings.truePeak > *largest)) {
+                s.truePeak.back() = readings.truePeak;
+            }
+        }
         readings.momentaryMax = reading(*meter, ParamMomentaryMax);
         readings.shortTermMax = reading(*meter, ParamShortTermMax);
         if (readings.shortTermMax) readings.range = outputValue(*meter, ParamRange);
-        if (samplePeak > 0.0f) readings.samplePeak = present(decibels(samplePeak));
+        // The tool's own reading, with no floor: -80 dBFS noise reads -80.
+        if (samplePeak > 0.0f) readings.samplePeak = decibels(samplePeak);
         // PLR as the plug-in publishes it, none where it shows "--".
         const float plr = meter->plain(ParamPlr);
         if (plr > kRatioShownAsDashesAtOrBelow) readings.plr = plr;

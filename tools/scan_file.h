@@ -21,6 +21,9 @@ struct ScanRequest {
     std::optional<float> ceiling;
     MonoMode mono = MonoMode::Dual;
     bool series = false;  // sample the loudness every 100 ms (plot, series file)
+    // Pass only within tolerance of every target (else: delivered as
+    // intended, by each platform's normalisation).
+    bool strict = false;
 };
 
 // Progress of one scan, read by the progress bar on another thread.

@@ -37,6 +37,18 @@ constexpr double kProgressFromSeconds = 5.0;
 constexpr auto kProgressPeriod = std::chrono::milliseconds(100);
 constexpr int kBarWidth = 30;
 
+// The tool's own messages go to standard error through this stream. The C
+// library's `stderr` itself (a plain variable in glibc) is pointed at
+// /dev/null while the tool runs, so that the notes libraries print there
+// (mpg123's about an MP3's Xing header) stay off standard error: what
+// changes a result, the tool says itself (a truncated or damaged file).
+std::FILE* messages = stderr;
+
+void quietLibraries() {
+    std::FILE* devNull = std::fopen("/dev/null", "we");
+    if (devNull != nullptr) stderr = devNull;
+}
+
 std::string findPlugin(const std::string& chosen) {
     if (!chosen.empty()) return chosen;
     std::vector<std::filesystem::path> candidates;
@@ -126,22 +138,24 @@ void drawProgress(const std::vector<std::unique_ptr<Job>>& jobs, std::size_t fin
     const int filled = static_cast<int>(fraction * kBarWidth);
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.resize(kBarWidth, '.');
-    std::fprintf(stderr, "\r\033[K[%s] %3d%%  %zu/%zu  %s", bar.c_str(),
+    std::fprintf(messages, "\r\033[K[%s] %3d%%  %zu/%zu  %s", bar.c_str(),
                  static_cast<int>(fraction * 100.0), finished, jobs.size(), name.c_str());
-    std::fflush(stderr);
+    std::fflush(messages);
 }
 
 void clearProgress() {
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
+    std::fputs("\r\033[K", messages);
+    std::fflush(messages);
 }
 
 int run(int argc, char** argv) {
+    quietLibraries();
     ScanOptions options;
     try {
         options = parseOptions(argc, argv);
     } catch (const std::invalid_argument& e) {
-        std::fprintf(stderr, "orlavex-scan: %s\nTry 'orlavex-scan --help' for more information.\n",
+        std::fprintf(messages,
+                     "orlavex-scan: %s\nTry 'orlavex-scan --help' for more information.\n",
                      e.what());
         return kExitTrouble;
     }
@@ -169,18 +183,18 @@ int run(int argc, char** argv) {
         }
         request.platforms = resolvePlatforms(options.platform, names);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "orlavex-scan: %s\n", e.what());
+        std::fprintf(messages, "orlavex-scan: %s\n", e.what());
         return kExitTrouble;
     }
     if (options.check && namesAllPlatforms(options.platform)) {
-        std::fprintf(stderr,
+        std::fprintf(messages,
                      "orlavex-scan: --check with --platform all: no file can meet all 17 "
                      "platforms' targets at once; name the platforms to check "
                      "(-p spotify,apple-music)\n");
         return kExitTrouble;
     }
     if (options.files.empty()) {
-        std::fprintf(stderr,
+        std::fprintf(messages,
                      "orlavex-scan: no input file\n"
                      "Try 'orlavex-scan --help' for more information.\n");
         return kExitTrouble;
@@ -192,7 +206,7 @@ int run(int argc, char** argv) {
     auto outside = [](const char* option, float value, std::int32_t index) {
         const ParamSpec& spec = paramSpec(index);
         if (!(value < spec.min || value > spec.max)) return false;
-        std::fprintf(stderr, "orlavex-scan: %s: %g is outside %g to %g %s\n", option, value,
+        std::fprintf(messages, "orlavex-scan: %s: %g is outside %g to %g %s\n", option, value,
                      static_cast<double>(spec.min), static_cast<double>(spec.max), spec.unit);
         return true;
     };
@@ -205,13 +219,14 @@ int run(int argc, char** argv) {
         const float snapped =
             spec.min + spec.step * std::floor((value - spec.min) / spec.step + 0.5f);
         if (std::fabs(snapped - value) > 1e-4f && !options.quiet) {
-            std::fprintf(stderr, "orlavex-scan: %s %g is taken as %.1f %s (steps of %g)\n", option,
-                         value, snapped, spec.unit, spec.step);
+            std::fprintf(messages, "orlavex-scan: %s %g is taken as %.1f %s (steps of %g)\n",
+                         option, value, snapped, spec.unit, spec.step);
         }
     };
     if (options.target) noteSnap("--target", *options.target, ParamTarget);
     if (options.ceiling) noteSnap("--ceiling", *options.ceiling, ParamCeiling);
     request.mono = options.mono;
+    request.strict = options.strict;
     request.series = !options.plotPath.empty() || !options.seriesPath.empty();
 
     std::vector<std::unique_ptr<Job>> jobs;
@@ -261,7 +276,7 @@ int run(int argc, char** argv) {
     auto report = [&](const ScanResult& result) {
         if (!result.error.empty()) {
             const std::string name = result.album.empty() ? result.path : "album";
-            std::fprintf(stderr, "orlavex-scan: %s: %s\n", name.c_str(), result.error.c_str());
+            std::fprintf(messages, "orlavex-scan: %s: %s\n", name.c_str(), result.error.c_str());
             status = kExitTrouble;
         }
         if (options.json) {
@@ -285,8 +300,8 @@ int run(int argc, char** argv) {
         const std::string path = plotPathFor(pattern, position, jobs.size());
         const std::string error = writeFile(path, text);
         if (!error.empty()) {
-            std::fprintf(stderr, "orlavex-scan: %s: cannot write the %s: %s\n", path.c_str(), what,
-                         error.c_str());
+            std::fprintf(messages, "orlavex-scan: %s: cannot write the %s: %s\n", path.c_str(),
+                         what, error.c_str());
             status = kExitTrouble;
         }
     };
@@ -338,7 +353,7 @@ int run(int argc, char** argv) {
     }
 
     if (const int error = out.error(); error != 0) {
-        std::fprintf(stderr, "orlavex-scan: standard output: write error: %s\n",
+        std::fprintf(messages, "orlavex-scan: standard output: write error: %s\n",
                      systemErrorText(error).c_str());
         status = kExitTrouble;
     }

@@ -48,9 +48,13 @@ const char* usageText() {
            "      --json            one JSON object per file and line\n"
            "      --csv             one CSV row per file, after a header row\n"
            "  -q, --quiet           print nothing but errors (use the exit status)\n"
-           "      --check           exit with status 1 when a file fails a platform: off\n"
-           "                        target beyond its tolerance, over its ceiling, too\n"
-           "                        short or silent\n"
+           "      --check           exit with status 1 when a file would not be delivered\n"
+           "                        as intended on a platform: over its ceiling (also\n"
+           "                        after the platform's gain), off target on a platform\n"
+           "                        that only measures, left quieter by one that only\n"
+           "                        turns down, non-finite samples, too short or silent\n"
+           "      --strict          --check, and fail every platform whose target the\n"
+           "                        file is not within tolerance of\n"
            "      --album           also measure all files as one programme, in order\n"
            "  -r, --recursive       scan the audio files in folders and their subfolders\n"
            "      --plot FILE.svg   draw momentary and short-term loudness over time\n"
@@ -137,6 +141,10 @@ ScanOptions parseOptions(int argc, char** argv) {
         } else if (name == "--check") {
             noValue();
             options.check = true;
+        } else if (name == "--strict") {
+            noValue();
+            options.check = true;
+            options.strict = true;
         } else if (name == "--plot") {
             options.plotPath = value();
             if (options.plotPath.empty()) throw std::invalid_argument("--plot: empty file name");

@@ -18,6 +18,7 @@ struct ScanOptions {
     bool csv = false;
     bool quiet = false;  // nothing on standard output
     bool check = false;
+    bool strict = false;     // --check within tolerance of every target
     bool album = false;      // also measure the files as one programme
     bool recursive = false;  // folders: scan the audio files in them
     std::string plotPath;    // empty: no plot

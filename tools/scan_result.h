@@ -16,12 +16,16 @@ struct Readings {
     std::optional<float> truePeak;      // dBTP
     std::optional<float> momentaryMax;  // LUFS
     std::optional<float> shortTermMax;  // LUFS
-    std::optional<float> samplePeak;    // dBFS, largest decoded sample of either channel
+    std::optional<float> samplePeak;    // dBFS, largest finite decoded sample of either channel
     std::optional<float> plr;           // LU, the plug-in's PLR: true peak minus integrated
     double duration = 0.0;              // seconds of audio in the file
     int sampleRate = 0;
     int channels = 0;
     std::int64_t frames = 0;
+    // Samples that are not numbers or infinite (either channel), and the
+    // frame of the first: the meter cannot measure them.
+    std::int64_t nonFiniteSamples = 0;
+    std::int64_t firstNonFiniteFrame = 0;
 };
 
 struct Verdict {
@@ -39,7 +43,9 @@ struct Verdict {
     std::string status;
     std::string tpStatus;  // the plug-in's TP Status line
     bool onTarget = false;
-    bool pass = false;                 // judged, on target and not over the ceiling
+    // Delivered as intended (or, strictly, on target) and not over the
+    // ceiling, every sample measured.
+    bool pass = false;
     std::vector<std::string> reasons;  // why it does not pass, in plain words
 };
 

@@ -7,13 +7,18 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "container_length.h"
 
 namespace scan {
 
 // Name that stands for standard input on the command line.
 inline constexpr const char* kStandardInputName = "-";
+
+class PipeRelay;
 
 class SoundFile {
   public:
@@ -32,16 +37,27 @@ class SoundFile {
     std::optional<std::int64_t> promisedFrames() const { return promisedFrames_; }
 
     // The reason the decoded `framesRead` frames are not the whole file, or
-    // "" when they are: a truncated file, a decoding error, a short read.
-    std::string endError(std::int64_t framesRead) const;
+    // "" when they are: a truncated file, a stream that stops before its
+    // end, a decoding error, a failed read. Called once decoding has
+    // reached the end (for a pipe it waits for the stream's end).
+    std::string endError(std::int64_t framesRead);
 
   private:
+    void setPromise(const std::string& log);
+    // The last bytes of the stream (up to kTailBytes); "" or why not.
+    std::string readTail(std::string& tail);
+
     std::string error_;
     int fd_ = -1;
     bool ownsFd_ = false;  // ours to close, until libsndfile takes it
+    int tailFd_ = -1;      // a regular file's own descriptor, for its last bytes
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
     std::optional<std::int64_t> promisedFrames_;
+    DeclaredLength declared_;
+    bool pipe_ = false;
+    std::optional<std::uint64_t> fileBytes_;  // a regular file's size
+    std::unique_ptr<PipeRelay> relay_;
 };
 
 // Seconds as the error texts give them: one decimal.

@@ -47,6 +47,9 @@ std::string textReport(const ScanResult& result, bool markFailures) {
     line("Loudness range", r.range ? formatted("%6.1f LU", *r.range) : "    -- LU");
     line("True peak", level(r.truePeak, "dBTP"));
     line("Sample peak", level(r.samplePeak, "dBFS"));
+    if (r.nonFiniteSamples > 0) {
+        line("Non-finite samples", std::to_string(r.nonFiniteSamples) + " (not measured)");
+    }
     line("PLR", r.plr ? formatted("%6.1f LU", *r.plr) : "    -- LU");
     line("Max momentary", level(r.momentaryMax, "LUFS"));
     line("Max short-term", level(r.shortTermMax, "LUFS"));

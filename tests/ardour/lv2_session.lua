@@ -14,6 +14,8 @@
 --   marker                     after the wait, just before Lua marks it dirty
 --   preset <uri>, after preset  a preset loaded from Ardour's preset list,
 --                              then the ports it changed
+--   transport <stage> <time>   Time (port 18) at each stage of the Transport
+--                              check (stopped, rolled, held)
 --   error <text>
 
 local session_dir = os.getenv("ORLAVEX_SESSION_DIR")
@@ -116,6 +118,25 @@ print("after preset")
 for _, port in ipairs({ 4, 23, 24 }) do
   print(string.format("port %d %.6f %s", port, port_value(port), plugin:parameter_label(port)))
 end
+
+-- Transport (port 31) from Ardour's time:Position: "Reset on play" chosen
+-- while rolling changes nothing; stopped it measures on; rolling restarts
+-- it. "While playing" then holds it while stopped.
+local transport = 31
+local function print_time(stage)
+  print(string.format("transport %s %.6f", stage, port_value(18)))
+end
+ARDOUR.LuaAPI.set_processor_param(meter, transport - first_control, 1)
+s:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+run_seconds(1)
+print_time("stopped")
+s:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+run_seconds(1.5)
+print_time("rolled")
+ARDOUR.LuaAPI.set_processor_param(meter, transport - first_control, 2)
+s:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+run_seconds(2)
+print_time("held")
 
 s:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
 run_seconds(0.1)

@@ -60,6 +60,17 @@ EXPECTED_AFTER_PRESET = {
 }
 
 
+# Time (s) at each stage of the Transport check, with 0.5 s for Ardour's
+# block and transport latencies: "Reset on play" chosen while rolling and
+# stopped for 1 s measures on from the Reset 11.7 s before; rolling restarts it
+# (1.5 s); "While playing" holds it while stopped.
+EXPECTED_TRANSPORT = {
+    "stopped": (10.0, 99.0),
+    "rolled": (1.0, 1.5),
+    "held": (1.0, 1.5),
+}
+
+
 def check(label, ports, expected, failures):
     for index, (name, value, below, above) in sorted(expected.items()):
         got = ports.get(index)
@@ -124,6 +135,15 @@ def main():
         elif len(words) >= 3 and words[0] == "port":
             current[int(words[1])] = float(words[2])
     check("measured", ports, EXPECTED, failures)
+    times = {w[1]: float(w[2]) for w in (line.split() for line in out)
+             if len(w) == 3 and w[0] == "transport"}
+    for stage, (low, high) in EXPECTED_TRANSPORT.items():
+        got = times.get(stage)
+        print(f"  transport {stage:8} Time {got}  expected {low:g} .. {high:g}")
+        if got is None or not low <= got <= high:
+            failures.append(f"transport {stage}: Time reads {got}, expected {low:g} .. {high:g}")
+    if times.get("held") != times.get("rolled"):
+        failures.append(f"transport: Time moved while held ({times})")
     check("preset", after_preset, EXPECTED_AFTER_PRESET, failures)
 
     if "saved" not in marks or "marker" not in marks:

@@ -102,7 +102,9 @@ std::size_t labelCount(const PortInfo& p) {
         case PortLabels::Platforms:
             return 17;
         case PortLabels::StatusKinds:
-            return 9;
+            return 10;
+        case PortLabels::TransportModes:
+            return 3;
         case PortLabels::PeakStatusKinds:
             return 4;
         case PortLabels::None:
@@ -133,7 +135,10 @@ TEST(Lv2Description, Lv2infoListsEveryPortWithItsProperties) {
         const ListedPort& got = ports.at(static_cast<int>(i));
         EXPECT_EQ(got.fields.at("Symbol"), want.symbol) << i;
         EXPECT_EQ(got.fields.at("Name"), want.name) << i;
-        if (want.kind == PortKind::AudioIn || want.kind == PortKind::AudioOut) continue;
+        if (want.kind == PortKind::AudioIn || want.kind == PortKind::AudioOut ||
+            want.kind == PortKind::PositionIn) {
+            continue;
+        }
         EXPECT_NEAR(std::stod(got.fields.at("Minimum")), want.min, 1e-5) << want.symbol;
         EXPECT_NEAR(std::stod(got.fields.at("Maximum")), want.max, 1e-5) << want.symbol;
         EXPECT_NEAR(std::stod(got.fields.at("Default")), want.defaultValue, 1e-5) << want.symbol;
@@ -203,6 +208,37 @@ TEST(Lv2Description, EveryControlPortStatesItsUnit) {
     }
     lilv_node_free(symbolOf);
     lilv_node_free(unitOf);
+}
+
+// The position port as lilv reads it: an atom input of sequences that
+// supports time:Position, and urid:map an optional feature (without it the
+// plug-in runs, with no transport).
+TEST(Lv2Description, PositionPortTakesTheHostsTimePosition) {
+    LilvWorld* world = lv2host::world();
+    const LilvPlugin* plugin = lv2host::plugin();
+    const std::string atom = "http://lv2plug.in/ns/ext/atom#";
+    const auto node = [world](const std::string& uri) { return lilv_new_uri(world, uri.c_str()); };
+    const LilvPort* port = lilv_plugin_get_port_by_index(plugin, PortPosition);
+    ASSERT_NE(port, nullptr);
+    LilvNode* input = node(LILV_URI_INPUT_PORT);
+    LilvNode* atomPort = node(atom + "AtomPort");
+    LilvNode* bufferType = node(atom + "bufferType");
+    LilvNode* sequence = node(atom + "Sequence");
+    LilvNode* position = node("http://lv2plug.in/ns/ext/time#Position");
+    LilvNode* map = node("http://lv2plug.in/ns/ext/urid#map");
+    EXPECT_TRUE(lilv_port_is_a(plugin, port, input));
+    EXPECT_TRUE(lilv_port_is_a(plugin, port, atomPort));
+    EXPECT_TRUE(lilv_port_supports_event(plugin, port, position));
+    LilvNodes* types = lilv_port_get_value(plugin, port, bufferType);
+    EXPECT_TRUE(lilv_nodes_contains(types, sequence));
+    lilv_nodes_free(types);
+    LilvNodes* optional = lilv_plugin_get_optional_features(plugin);
+    LilvNodes* required = lilv_plugin_get_required_features(plugin);
+    EXPECT_TRUE(lilv_nodes_contains(optional, map));
+    EXPECT_EQ(lilv_nodes_size(required), 0u);
+    lilv_nodes_free(required);
+    lilv_nodes_free(optional);
+    for (LilvNode* n : {input, atomPort, bufferType, sequence, position, map}) lilv_node_free(n);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "lv2_host.h"
 
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 
@@ -92,15 +97,48 @@ std::vector<PresetInfo> presets() {
     return out;
 }
 
-Instance::Instance(double rate) {
+namespace {
+
+constexpr std::size_t kSequenceWords = 512;
+
+uint32_t positionPort() {
+    LilvNode* s = lilv_new_string(world(), "position");
+    const LilvPort* port = lilv_plugin_get_port_by_symbol(plugin(), s);
+    lilv_node_free(s);
+    return port != nullptr ? lilv_port_get_index(plugin(), port) : UINT32_MAX;
+}
+
+LV2_URID urid(const char* uri) {
+    return uridMap().map.map(uridMap().map.handle, uri);
+}
+
+// An empty sequence: the host's buffer as the plug-in finds it. No
+// allocation: the real-time tests count the host's run too.
+void clearSequence(std::vector<uint64_t>& words, LV2_URID sequenceType) {
+    std::fill(words.begin(), words.end(), 0);
+    auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(words.data());
+    seq->atom.type = sequenceType;
+    seq->atom.size = sizeof(LV2_Atom_Sequence_Body);
+}
+
+}  // namespace
+
+Instance::Instance(double rate, bool withUridMap) {
     const LilvPlugin* p = plugin();
     const uint32_t n = lilv_plugin_get_num_ports(p);
     controls_.assign(n, 0.0f);
     std::vector<float> defaults(n, 0.0f);
     lilv_plugin_get_port_ranges_float(p, nullptr, nullptr, defaults.data());
     for (uint32_t i = 0; i < n; ++i) controls_[i] = defaults[i];
-    instance_ = lilv_plugin_instantiate(p, rate, nullptr);
+    LV2_Feature mapFeature{LV2_URID__map, &uridMap().map};
+    const LV2_Feature* features[] = {&mapFeature, nullptr};
+    instance_ = lilv_plugin_instantiate(p, rate, withUridMap ? features : nullptr);
     if (instance_ == nullptr) return;
+    sequenceType_ = urid(LV2_ATOM__Sequence);
+    sequence_.assign(kSequenceWords, 0);
+    clearSequence(sequence_, sequenceType_);
+    const uint32_t position = positionPort();
+    if (position != UINT32_MAX) lilv_instance_connect_port(instance_, position, sequence_.data());
     LilvNode* controlClass = lilv_new_uri(world(), LILV_URI_CONTROL_PORT);
     for (uint32_t i = 0; i < n; ++i) {
         if (lilv_port_is_a(p, lilv_plugin_get_port_by_index(p, i), controlClass)) {
@@ -143,6 +181,35 @@ void Instance::run(float* inL, float* inR, float* outL, float* outR, uint32_t fr
     lilv_instance_connect_port(instance_, 2, outL);
     lilv_instance_connect_port(instance_, 3, outR);
     lilv_instance_run(instance_, frames);
+    // The host writes a fresh sequence for every run.
+    clearSequence(sequence_, sequenceType_);
+}
+
+void Instance::sendPosition(float speed, int64_t frame, int64_t offset) {
+    auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(sequence_.data());
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, &uridMap().map);
+    // Appends after what the sequence already holds.
+    const uint32_t used = static_cast<uint32_t>(sizeof(LV2_Atom)) + seq->atom.size;
+    auto* base = reinterpret_cast<uint8_t*>(sequence_.data());
+    lv2_atom_forge_set_buffer(&forge, base + used, sequence_.size() * sizeof(uint64_t) - used);
+    lv2_atom_forge_frame_time(&forge, offset);
+    LV2_Atom_Forge_Frame frame_;
+    lv2_atom_forge_object(&forge, &frame_, 0, urid(LV2_TIME__Position));
+    lv2_atom_forge_key(&forge, urid(LV2_TIME__frame));
+    lv2_atom_forge_long(&forge, frame);
+    if (!std::isnan(speed)) {
+        lv2_atom_forge_key(&forge, urid(LV2_TIME__speed));
+        lv2_atom_forge_float(&forge, speed);
+    }
+    lv2_atom_forge_pop(&forge, &frame_);
+    seq->atom.size += static_cast<uint32_t>(forge.offset);
+}
+
+void Instance::connectPosition(bool connected) {
+    const uint32_t position = positionPort();
+    if (position == UINT32_MAX) return;
+    lilv_instance_connect_port(instance_, position, connected ? sequence_.data() : nullptr);
 }
 
 void Instance::feed(const std::vector<float>& left, const std::vector<float>& right,

@@ -30,9 +30,10 @@ std::vector<PresetInfo> presets();
 
 class Instance {
   public:
-    // Instantiates at `rate` and activates; `ok()` is false when the plug-in
-    // refused the rate.
-    explicit Instance(double rate = 48000.0);
+    // Instantiates at `rate` with the urid:map feature (unless `withUridMap`
+    // is false) and activates; `ok()` is false when the plug-in refused the
+    // rate.
+    explicit Instance(double rate = 48000.0, bool withUridMap = true);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
@@ -53,11 +54,20 @@ class Instance {
               uint32_t blockSize = 512);
     // Restores a preset's port values the way hosts do (lilv_state_restore).
     bool applyPreset(const std::string& uri);
+    // A time:Position the next run() delivers on the position port, at frame
+    // `offset` of the run: with time:speed and time:frame, or only time:frame
+    // when `speed` is NaN.
+    void sendPosition(float speed, int64_t frame, int64_t offset = 0);
+    // Connects the position port (the default) or leaves it unconnected.
+    void connectPosition(bool connected);
 
   private:
     uint32_t index(const std::string& symbol) const;
     LilvInstance* instance_ = nullptr;
     std::vector<float> controls_;
+    // The position port's atom:Sequence, 8-byte words as LV2 wants it.
+    std::vector<uint64_t> sequence_;
+    uint32_t sequenceType_ = 0;
 };
 
 }  // namespace lv2host

@@ -3,19 +3,20 @@
 // Pause, refused rates and hostile port values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "engine/meter_engine.h"
 #include "include/orlavex_params.h"
 #include "lv2/port_table.h"
 #include "lv2_host.h"
 #include "params/param_table.h"
 #include "params/platform_presets.h"
 #include "report/status_verdict.h"
-#include "shell/plugin_instance.h"
 #include "test_signals.h"
 
 namespace {
@@ -380,8 +381,7 @@ TEST(Lv2Instantiation, RefusesTheRatesTheMeterCannotRunAt) {
                             std::numeric_limits<double>::quiet_NaN(),
                             std::numeric_limits<double>::infinity()};
     for (double rate : rates) {
-        const bool accepted =
-            rate < 1e38 && orlavex::isAcceptedSampleRate(static_cast<float>(rate));
+        const bool accepted = rate < 1e38 && orlavex::meterAcceptsRate(static_cast<float>(rate));
         lv2host::Instance plugin(rate);
         EXPECT_EQ(plugin.ok(), accepted) << rate;
     }
@@ -399,8 +399,11 @@ TEST(Lv2Audio, UnconnectedControlPortsAreSafe) {
     plugin.run(tone.data(), tone.data(), out.data(), out.data(),
                static_cast<uint32_t>(tone.size()));
     EXPECT_EQ(std::memcmp(out.data(), tone.data(), tone.size() * sizeof(float)), 0);
-    plugin.run(nullptr, nullptr, out.data(), out.data(), 64);
-    EXPECT_EQ(out[0], 0.0f);
+    // A missing input passes silence: every output frame is written.
+    std::fill(out.begin(), out.end(), 0.5f);
+    plugin.run(nullptr, nullptr, out.data(), out.data() + 64, 64);
+    for (std::size_t k = 0; k < 128; ++k) ASSERT_EQ(out[k], 0.0f) << k;
+    EXPECT_EQ(out[128], 0.5f);
 }
 
 }  // namespace

@@ -55,13 +55,14 @@ class ScanTool : public ::testing::Test {
     // Runs the tool against the plug-in under test; stdout and stderr apart
     // (stdout left to the arguments' own redirection without `captureOut`).
     // ORLAVEX_SCAN in the environment names another build of the tool.
-    ToolRun scan(const std::string& arguments, bool captureOut = true) const {
+    // `pipeFrom`: a shell command whose output is piped into the tool.
+    ToolRun scan(const std::string& arguments, bool captureOut = true,
+                 const std::string& pipeFrom = "") const {
         const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-        const char* other = std::getenv("ORLAVEX_SCAN");
-        const std::string tool = other != nullptr ? other : ORLAVEX_SCAN_PATH;
-        const std::string command = "'" + tool + "' --plugin '" + testhost::pluginPath() + "' " +
-                                    arguments + (captureOut ? " >'" + out.string() + "'" : "") +
-                                    " 2>'" + err.string() + "'";
+        const std::string command = (pipeFrom.empty() ? "" : pipeFrom + " | ") + "'" + tool() +
+                                    "' --plugin '" + testhost::pluginPath() + "' " + arguments +
+                                    (captureOut ? " >'" + out.string() + "'" : "") + " 2>'" +
+                                    err.string() + "'";
         const int raw = std::system(command.c_str());
         ToolRun run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -70,8 +71,24 @@ class ScanTool : public ::testing::Test {
         return run;
     }
 
+    // The tool under test; ORLAVEX_SCAN names another build of it.
+    static std::string tool() {
+        const char* other = std::getenv("ORLAVEX_SCAN");
+        return other != nullptr ? other : ORLAVEX_SCAN_PATH;
+    }
+
     fs::path dir_;
 };
+
+// True when a command-line program is installed.
+inline bool installed(const std::string& program) {
+    return std::system(("command -v '" + program + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs a shell command; true when it succeeds.
+inline bool shell(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
 
 // A stereo (or mono) signal as channels.
 using Channels = std::vector<std::vector<float>>;

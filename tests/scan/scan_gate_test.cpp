@@ -315,7 +315,7 @@ TEST_F(ScanTool, PlatformListsAndTruthfulVerdicts) {
         std::vector<const char*> texts;
     } cases[] = {
         {"--check -p spotify,youtube " + on1, 0, {"Spotify (", "YouTube / YT Music ("}},
-        {"--check -p spotify,apple-music,youtube " + on1,
+        {"--strict -p spotify,apple-music,youtube " + on1,
          1,
          {"Apple Music (target -16.0 LUFS, ceiling -1.0 dBTP) [FAIL] off target by 2.0 LU",
           "    Turned down 2.0 dB"}},
@@ -328,7 +328,7 @@ TEST_F(ScanTool, PlatformListsAndTruthfulVerdicts) {
         {"--check " + file("short.wav").string(),
          1,
          {"[FAIL] too short (under 3 s)", "    Too short to judge (under 3 s)"}},
-        {"--check -t -20 " + on1, 1, {"[FAIL] off target by 6.0 LU"}},
+        {"--strict -t -20 " + on1, 1, {"[FAIL] off target by 6.0 LU"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -340,7 +340,7 @@ TEST_F(ScanTool, PlatformListsAndTruthfulVerdicts) {
             EXPECT_NE(run.err.find("--check with --platform all"), std::string::npos) << run.err;
         }
     }
-    const ToolRun three = scan("--json -p spotify,apple-music,youtube " + on1);
+    const ToolRun three = scan("--json --strict -p spotify,apple-music,youtube " + on1);
     EXPECT_EQ(std::count(three.out.begin(), three.out.end(), '{'), 4);  // a file, 3 verdicts
     EXPECT_NE(three.out.find("\"reasons\":[\"off target by 2.0 LU\"]"), std::string::npos);
     EXPECT_NE(scan("--json " + file("silent.wav").string()).out.find("Silent: nothing measured"),

@@ -162,28 +162,35 @@ TEST_F(ScanTool, CheckExitsWithOneOffTargetOrOverTheCeiling) {
     };
     std::vector<float> clicked = sine(-14.0);
     for (std::size_t i = rate; i < clicked.size(); i += rate) clicked[i] = 0.99f;
+    // --check: delivered as intended (Spotify turns a master up or down to
+    // its target); --strict: within tolerance of the target as well.
     const struct {
         const char* name;
         std::vector<float> signal;
         const char* options;
         int status;
+        int strictStatus;
     } cases[] = {
-        {"on-target.wav", sine(-14.0), "", 0},
-        {"louder.wav", sine(-10.0), "", 1},
-        {"quieter.wav", sine(-20.0), "", 1},
-        {"over.wav", clicked, "", 1},
-        {"custom.wav", sine(-20.0), "--target -20", 0},
-        {"over-custom.wav", clicked, "--target -14 --ceiling 0", 0},
-        {"custom-ceiling.wav", sine(-20.0), "--target -20 --ceiling -6", 0},
-        {"custom-louder.wav", sine(-14.0), "--target -20", 1},
-        {"short.wav", testhost::sine(997.0, 0.2, rate, 2.0), "", 1},
+        {"on-target.wav", sine(-14.0), "", 0, 0},
+        {"louder.wav", sine(-10.0), "", 0, 1},
+        {"quieter.wav", sine(-20.0), "", 0, 1},
+        {"over.wav", clicked, "", 1, 1},
+        {"custom.wav", sine(-20.0), "--target -20", 0, 0},
+        {"over-custom.wav", clicked, "--target -14 --ceiling 0", 0, 0},
+        {"custom-ceiling.wav", sine(-20.0), "--target -20 --ceiling -6", 0, 0},
+        {"custom-louder.wav", sine(-14.0), "--target -20", 0, 1},
+        {"short.wav", testhost::sine(997.0, 0.2, rate, 2.0), "", 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeSound(file(c.name), SF_FORMAT_WAV | SF_FORMAT_FLOAT, rate, {c.signal, c.signal});
-        const ToolRun run = scan(std::string("--check ") + c.options + " " + file(c.name).string());
-        EXPECT_EQ(run.status, c.status) << run.out << run.err;
-        EXPECT_EQ(run.out.find("[FAIL]") != std::string::npos, c.status == 1) << run.out;
+        for (const bool strict : {false, true}) {
+            const ToolRun run = scan(std::string(strict ? "--strict " : "--check ") + c.options +
+                                     " " + file(c.name).string());
+            const int status = strict ? c.strictStatus : c.status;
+            EXPECT_EQ(run.status, status) << (strict ? "strict " : "") << run.out << run.err;
+            EXPECT_EQ(run.out.find("[FAIL]") != std::string::npos, status == 1) << run.out;
+        }
     }
     // The plug-in takes a target off its 0.5 LU steps as the nearest step,
     // and judges against that, on the platform chosen (Spotify by default).
@@ -194,7 +201,7 @@ TEST_F(ScanTool, CheckExitsWithOneOffTargetOrOverTheCeiling) {
         << snapped.err;
     // Several files: one failure fails the run.
     const ToolRun both =
-        scan("--check " + file("on-target.wav").string() + " " + file("louder.wav").string());
+        scan("--check " + file("on-target.wav").string() + " " + file("over.wav").string());
     EXPECT_EQ(both.status, 1);
 }
 

@@ -1,4 +1,5 @@
-// The mark of every function the host calls through the AEffect or by name.
+// The mark of every function a host calls, in either format (through the
+// AEffect, an LV2 descriptor or by name).
 #pragma once
 
 // A 32-bit host may call with the stack aligned to 4 bytes only (all the

@@ -1,10 +1,5 @@
-// Sample-rate set-up and the measurement reset of an instance.
-#include <cmath>
-
-#include "../include/orlavex_params.h"
-#include "../loudness/k_weighting.h"
-#include "../loudness/measurement_state.h"
-#include "../loudness/true_peak.h"
+// Who holds the meter engine and the report of a VST 2 instance, and the
+// sample-rate change that may arrive from a control thread at any time.
 #include "../report/report_state.h"
 #include "plugin_instance.h"
 
@@ -13,19 +8,10 @@ namespace orlavex {
 namespace {
 
 void applySampleRate(PluginInstance& instance, float rate) {
-    instance.meter.sampleRate = rate;
-    setMeasurementRate(instance.meter.measurement, rate);
-    designTruePeakTaps(instance.meter.truePeak, rate);
-    resetMeasurement(instance, MeasurementReset::Everything);
+    if (setMeterRate(*instance.engine, rate)) resetReportOf(instance);
 }
 
 }  // namespace
-
-bool isAcceptedSampleRate(float rate) {
-    // The lower bound comes from the filter itself (kSampleRateAbove of the
-    // contract states it for hosts).
-    return std::isfinite(rate) && kWeightingStableAt(rate) && rate <= kSampleRateMax;
-}
 
 bool holdMeasurement(PluginInstance& instance, MeasurementHolder holder) {
     uint32_t expected = HolderNone;
@@ -44,7 +30,7 @@ void applyPendingRate(PluginInstance& instance) {
 }
 
 void setSampleRate(PluginInstance& instance, float rate) {
-    if (!isAcceptedSampleRate(rate)) return;
+    if (!meterAcceptsRate(rate)) return;
     if (!holdMeasurement(instance, HolderRateChange)) {
         // An audio callback (or another rate change) holds the measurement:
         // the next audio callback carries the change out.
@@ -57,13 +43,7 @@ void setSampleRate(PluginInstance& instance, float rate) {
     releaseMeasurement(instance);
 }
 
-void resetMeasurement(PluginInstance& instance, MeasurementReset kind) {
-    resetLoudness(instance.meter.measurement);
-    if (kind == MeasurementReset::KeepSignalContext) {
-        restartTruePeak(instance.meter.truePeak);
-    } else {
-        resetTruePeak(instance.meter.truePeak);
-    }
+void resetReportOf(PluginInstance& instance) {
     resetReport(instance.report, instance.params);
 }
 
