@@ -147,6 +147,10 @@ void resetMeter(MeterEngine& engine, MeterReset kind) {
     clearMeasurement(engine, kind);
 }
 
+void breakMeterStream(MeterEngine& engine) {
+    markTruePeakBreak(engine.meter.truePeak);
+}
+
 void endMeterStream(MeterEngine& engine) {
     flushTruePeakTail(engine.meter.truePeak);
 }

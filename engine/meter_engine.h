@@ -108,6 +108,14 @@ MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const
 // sample does).
 void endMeterStream(MeterEngine& engine);
 
+// [holder] The stream breaks here: the next frames do not continue the ones
+// before (the host stopped running the meter and may have gone on without
+// it). The true peak counts no point whose interpolation window spans the
+// break; the samples themselves always count. (Frames given to
+// processMeterBlock but not measured, and the end-of-stream step, break the
+// stream by themselves.)
+void breakMeterStream(MeterEngine& engine);
+
 // The readings as they stand, a plain record copied out.
 struct MeterSnapshot {
     double momentary;       // LUFS, >= -70

@@ -39,6 +39,9 @@ struct Lv2Instance {
     PositionUrids urids;  // written by instantiate
     bool hostPlaying;     // [audio] the speed of the host's latest position is not 0
     bool resetHeld;       // [audio] the Reset port was on in the last run
+    // [control] deactivate ran: the next activate continues a stream the
+    // host broke off, not a new one.
+    bool deactivated;
 };
 
 }  // namespace orlavex::lv2

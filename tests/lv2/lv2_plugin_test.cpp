@@ -280,34 +280,60 @@ TEST(Lv2Audio, OutputsStayWithinTheirDeclaredRanges) {
 }
 
 // No peak the signal never had at a junction of the stream: a steady 100 Hz
-// sine at -1.5 dBTP is paused (with or without a reset during the pause, or
-// the input disconnected for a while) at 13 places across one period while
-// half a second and a quarter period of it goes by: the true peak reads the
-// sine's own.
+// sine at -1.5 dBTP is broken at 13 places across one period by a pause
+// (with or without a reset during it), the input disconnected for a while,
+// the host deactivating and activating the plug-in, or its transport
+// stopping and starting with Transport at "While playing"; half a second and
+// a quarter period of the sine goes by unmeasured, or (where that can be)
+// none: the true peak reads the sine's own.
 TEST(Lv2Audio, JunctionsOfTheStreamAddNoPeak) {
     constexpr double kPeakDbtp = -1.5;
     const std::vector<float> tone =
         testsignals::sine(100.0, std::pow(10.0, kPeakDbtp / 20.0), kRate, 3.0);
-    const uint32_t lost = static_cast<uint32_t>(0.5025 * kRate);
     const uint32_t period = static_cast<uint32_t>(kRate / 100.0);
-    enum class Junction { Pause, ResetInPause, InputGone };
-    for (const Junction how : {Junction::Pause, Junction::ResetInPause, Junction::InputGone}) {
+    enum class Junction { Pause, ResetInPause, InputGone, Reactivate, StopStart };
+    const struct {
+        Junction how;
+        double lostSeconds;
+    } cases[] = {{Junction::Pause, 0.5025},      {Junction::ResetInPause, 0.5025},
+                 {Junction::InputGone, 0.5025},  {Junction::Reactivate, 0.0},
+                 {Junction::Reactivate, 0.5025}, {Junction::StopStart, 0.0},
+                 {Junction::StopStart, 0.5025}};
+    for (const auto& c : cases) {
+        const uint32_t lost = static_cast<uint32_t>(c.lostSeconds * kRate);
         for (uint32_t at = 2 * period; at < 3 * period; at += 37) {
-            SCOPED_TRACE(testing::Message()
-                         << "junction " << static_cast<int>(how) << " at " << at);
+            SCOPED_TRACE(testing::Message() << "junction " << static_cast<int>(c.how) << ", "
+                                            << lost << " frames lost, at " << at);
             lv2host::Instance plugin(kRate);
             std::vector<float> in = tone, out(tone.size());
+            if (c.how == Junction::StopStart) {
+                plugin.set("transport", 2.0f);  // While playing
+                plugin.sendPosition(1.0f, 0);
+            }
             plugin.run(in.data(), in.data(), out.data(), out.data(), at);
-            if (how == Junction::InputGone) {
-                plugin.run(in.data() + at, nullptr, out.data(), out.data(), lost);
-            } else {
-                plugin.set("pause", 1.0f);
-                plugin.run(in.data() + at, in.data() + at, out.data(), out.data(), lost / 2);
-                if (how == Junction::ResetInPause) plugin.set("reset", 1.0f);
-                plugin.run(in.data() + at + lost / 2, in.data() + at + lost / 2, out.data(),
-                           out.data(), lost - lost / 2);
-                plugin.set("reset", 0.0f);
-                plugin.set("pause", 0.0f);
+            float* const gone = in.data() + at;
+            switch (c.how) {
+                case Junction::InputGone:
+                    plugin.run(gone, nullptr, out.data(), out.data(), lost);
+                    break;
+                case Junction::Reactivate:
+                    plugin.reactivate();
+                    break;
+                case Junction::StopStart:
+                    plugin.sendPosition(0.0f, at);
+                    plugin.run(gone, gone, out.data(), out.data(), lost);
+                    plugin.sendPosition(1.0f, at + lost);
+                    break;
+                case Junction::Pause:
+                case Junction::ResetInPause:
+                    plugin.set("pause", 1.0f);
+                    plugin.run(gone, gone, out.data(), out.data(), lost / 2);
+                    if (c.how == Junction::ResetInPause) plugin.set("reset", 1.0f);
+                    plugin.run(gone + lost / 2, gone + lost / 2, out.data(), out.data(),
+                               lost - lost / 2);
+                    plugin.set("reset", 0.0f);
+                    plugin.set("pause", 0.0f);
+                    break;
             }
             const uint32_t rest = static_cast<uint32_t>(tone.size()) - at - lost;
             plugin.run(in.data() + at + lost, in.data() + at + lost, out.data(), out.data(), rest);
