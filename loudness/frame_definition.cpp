@@ -26,7 +26,7 @@ void updateTruePeak(TruePeakState& state, double left, double right) {
     }
     truePeakPushFrame(state, left, right);
     for (int32_t c = 0; c < 2; ++c) {
-        truePeakPointsOfFrame(state, state.tpHistory.window[c] + kTruePeakWindow - 1, c);
+        truePeakPointsOfFrame(state, state.tpHistory.window[c] + state.tpFill - 1, c);
     }
 }
 

@@ -172,12 +172,12 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
     using namespace truepeakkernels;
     if (frames <= 0) return false;
     const TruePeakState& t = peakState;
-    LinearWindow& w = peakState.tpHistory;
     bool blockClosed = false;
     bool nonFinite = false;
     NotedGroups noted;
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
+        const LinearWindow w = chunkWindow(peakState, n);
         if (loadChunk(w, left + start, right + start, n)) nonFinite = true;
         const __m256d level = _mm256_set1_pd(peakState.openBlockPeak);
         noted.count = 0;
@@ -204,7 +204,7 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
         }
         takeNotedGroups(peakState, w, noted, j);
         framesOneByOne(peakState, w, j, n - j);
-        shiftHistory(w, n);
+        peakState.tpFill += n;
     }
     if (nonFinite) markNonFinite(peakState);
     return blockClosed;

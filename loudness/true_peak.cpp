@@ -29,10 +29,26 @@ double refinedPoint(const double* taps, const double* newest) {
     return (s0 + s1) + (s2 + s3);
 }
 
-// Appends a sample to a channel's last 64, dropping the oldest.
-void pushSample(double* last, double x) {
-    for (int32_t i = 0; i + 1 < kTruePeakWindow; ++i) last[i] = last[i + 1];
-    last[kTruePeakWindow - 1] = x;
+// Appends a frame to the last 64 samples of each channel (moving them to
+// the front when the room is used up).
+void pushFrame(TruePeakState& state, double left, double right) {
+    const double samples[2] = {left, right};
+    for (int32_t c = 0; c < 2; ++c) {
+        double* room = state.tpHistory.window[c];
+        if (state.tpFill == kTruePeakRoom) {
+            for (int32_t i = 0; i < kTruePeakWindow; ++i) {
+                room[i] = room[kTruePeakRoom - kTruePeakWindow + i];
+            }
+        }
+    }
+    if (state.tpFill == kTruePeakRoom) state.tpFill = kTruePeakWindow;
+    for (int32_t c = 0; c < 2; ++c) state.tpHistory.window[c][state.tpFill] = samples[c];
+    ++state.tpFill;
+}
+
+// The newest sample of channel c.
+const double* newestOf(const TruePeakState& state, int32_t c) {
+    return state.tpHistory.window[c] + state.tpFill - 1;
 }
 
 void raisePeaks(TruePeakState& state, double m) {
@@ -63,6 +79,7 @@ void resetTruePeak(TruePeakState& state) {
     for (auto& channel : state.tpHistory.window) {
         for (double& x : channel) x = 0.0;
     }
+    state.tpFill = kTruePeakWindow;
     restartTruePeak(state);
     // The rings hold silence, nothing from before to keep apart.
     state.sinceRestart = kTruePeakContextFrames;
@@ -92,7 +109,7 @@ void breakTruePeak(TruePeakState& state) {
         state.sinceBreak < kTruePeakPointDelay ? state.sinceBreak : kTruePeakPointDelay;
     double m = 0.0;
     for (int32_t c = 0; c < 2; ++c) {
-        const double* newest = state.tpHistory.window[c] + kTruePeakWindow - 1;
+        const double* newest = newestOf(state, c);
         for (int32_t k = 0; k < pending; ++k) m = std::fmax(m, std::fabs(newest[-k]));
     }
     raisePeaks(state, m);
@@ -153,8 +170,7 @@ void truePeakPointsOfFrame(TruePeakState& state, const double* newest, int32_t c
 // not refined: the long interpolator's window still reaches back before the
 // restart.
 void truePeakFrameInContext(TruePeakState& state, double left, double right) {
-    pushSample(state.tpHistory.window[0], left);
-    pushSample(state.tpHistory.window[1], right);
+    pushFrame(state, left, right);
     const int32_t n = state.sinceRestart;
     double m = 0.0;
     if (state.afterBreak != 0) {
@@ -164,7 +180,7 @@ void truePeakFrameInContext(TruePeakState& state, double left, double right) {
         state.refineNext[1] = 0;
         if (n >= kTruePeakPointDelay) {
             for (int32_t c = 0; c < 2; ++c) {
-                const double* newest = state.tpHistory.window[c] + kTruePeakWindow - 1;
+                const double* newest = newestOf(state, c);
                 m = std::fmax(m, std::fabs(newest[-kTruePeakPointDelay]));
             }
         }
@@ -174,7 +190,7 @@ void truePeakFrameInContext(TruePeakState& state, double left, double right) {
     }
     for (int32_t c = 0; c < 2; ++c) {
         state.refineNext[c] = 0;
-        const double* detected = state.tpHistory.window[c] + kTruePeakWindow - 1 - kDetectionDelay;
+        const double* detected = newestOf(state, c) - kDetectionDelay;
         for (int32_t phase = 0; phase < state.oversampling; ++phase) {
             if (n < kTruePeakPointDelay + (phase == 0 ? 0 : 1)) continue;
             const double* taps = state.tpTaps[phase];
@@ -193,8 +209,7 @@ void truePeakFrameInContext(TruePeakState& state, double left, double right) {
 }
 
 void truePeakPushFrame(TruePeakState& state, double left, double right) {
-    pushSample(state.tpHistory.window[0], left);
-    pushSample(state.tpHistory.window[1], right);
+    pushFrame(state, left, right);
 }
 
 void truePeakRun(TruePeakState& state, const float* left, const float* right, int32_t frames) {

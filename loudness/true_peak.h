@@ -39,11 +39,14 @@ inline constexpr double kNonFinitePeak = HUGE_VAL;
 // Frames the run kernels take at once.
 inline constexpr int32_t kTruePeakChunk = 128;
 
-// Per channel: the last 64 samples (oldest first, the newest at index 63),
-// then a chunk's frames as the kernels load them: frame i of a chunk has its
-// newest sample at window[64 + i], and every frame's window is contiguous.
+// Room for the samples of each channel: the last 64 (oldest first) end at
+// tpFill, and the kernels load a run's chunk right after them, so that every
+// frame's window is contiguous; the last 64 move back to the front only when
+// the room is used up (every 128 frames or more).
+inline constexpr int32_t kTruePeakRoom = kTruePeakWindow + 2 * kTruePeakChunk;
+
 struct TruePeakWindow {
-    double window[2][kTruePeakWindow + kTruePeakChunk];
+    double window[2][kTruePeakRoom];
 };
 
 struct TruePeakState {
@@ -51,9 +54,11 @@ struct TruePeakState {
     int32_t oversampling;  // 4, 2 or 1
     // The detection rows of the factor (rows of kDetectionTaps).
     double tpTaps[kTruePeakMaxPhases][kDetectionTapCount];
-    // Per channel (left first): the last 64 samples, oldest first, then room
-    // for a run's chunk, so that the kernels interpolate in place.
+    // Per channel (left first): the last 64 samples, oldest first, at
+    // tpFill - 64 .. tpFill - 1; beyond them room for a run's chunk, so that
+    // the kernels interpolate in place.
     TruePeakWindow tpHistory;
+    int32_t tpFill;  // 64 .. kTruePeakRoom
     // Per channel: the phase-0 point of the last frame was a new maximum, so
     // the gap after it (before the next frame's last phase) is refined too.
     int32_t refineNext[2];
@@ -85,6 +90,11 @@ struct TruePeakState {
     // dropped, since the stream went on after all.
     double tailPeak;
 };
+
+// The last 64 samples of channel c, oldest first.
+inline const double* truePeakLastSamples(const TruePeakState& state, int32_t c) {
+    return state.tpHistory.window[c] + state.tpFill - kTruePeakWindow;
+}
 
 // Frames after a restart until the long interpolator's window holds only
 // samples measured since (the short one's is clean after 37); until then no

@@ -26,7 +26,27 @@ namespace truepeakkernels {
 
 constexpr int32_t kChunk = kTruePeakChunk;
 
-using LinearWindow = TruePeakWindow;
+// A chunk's view of the state's room: window[c][64 + i] is frame i of the
+// chunk, window[c][0 .. 63] the 64 samples before it.
+struct LinearWindow {
+    double* window[2];
+};
+
+// The view for a chunk of n frames, right after the last 64 samples (which
+// move to the front first when the room would not hold the chunk).
+inline LinearWindow chunkWindow(TruePeakState& state, int32_t n) {
+    if (state.tpFill + n > kTruePeakRoom) {
+        for (int32_t c = 0; c < 2; ++c) {
+            double* room = state.tpHistory.window[c];
+            for (int32_t i = 0; i < kTruePeakWindow; ++i) {
+                room[i] = room[state.tpFill - kTruePeakWindow + i];
+            }
+        }
+        state.tpFill = kTruePeakWindow;
+    }
+    const int32_t first = state.tpFill - kTruePeakWindow;
+    return {{state.tpHistory.window[0] + first, state.tpHistory.window[1] + first}};
+}
 
 // Four floats made measurable (non-finite ones become +0), widened to
 // double and stored: measurableSample for each. `finiteSoFar` keeps only
@@ -42,7 +62,7 @@ inline void widenFour(const float* in, double* out, __m128& finiteSoFar) {
 }
 
 // Loads a chunk; true when one of its samples was not finite.
-inline bool loadChunk(LinearWindow& w, const float* left, const float* right, int32_t n) {
+inline bool loadChunk(const LinearWindow& w, const float* left, const float* right, int32_t n) {
     double* l = w.window[0] + kTruePeakWindow;
     double* r = w.window[1] + kTruePeakWindow;
     __m128 finiteSoFar = _mm_castsi128_ps(_mm_set1_epi32(-1));
@@ -58,13 +78,6 @@ inline bool loadChunk(LinearWindow& w, const float* left, const float* right, in
         r[i] = measurableSample(right[i]);
     }
     return nonFinite || _mm_movemask_ps(finiteSoFar) != 0xF;
-}
-
-// Keeps the last 64 samples (those before frame n of the chunk) at the front.
-inline void shiftHistory(LinearWindow& w, int32_t n) {
-    for (int32_t c = 0; c < 2; ++c) {
-        for (int32_t i = 0; i < kTruePeakWindow; ++i) w.window[c][i] = w.window[c][n + i];
-    }
 }
 
 inline void raiseBoth(TruePeakState& state, double m) {
@@ -101,7 +114,9 @@ inline double horizontalMax2(__m128d v) {
 // No oversampling: the sample peak of both channels; the ring is unused.
 inline void samplePeakRun(TruePeakState& state, const float* left, const float* right,
                           int32_t frames) {
-    LinearWindow& w = state.tpHistory;  // only the chunk's room is used
+    // The chunks go into the room after the first 64 entries (the last
+    // samples are not used at this factor, and stay at the front).
+    const LinearWindow w = {{state.tpHistory.window[0], state.tpHistory.window[1]}};
     __m128d peak = _mm_setzero_pd();
     bool nonFinite = false;
     for (int32_t start = 0; start < frames; start += kChunk) {
@@ -174,10 +189,10 @@ void oversampledRunSse2(TruePeakState& state, const float* left, const float* ri
     constexpr int kGroup = 2 * G;
     BroadcastTaps<2> t;
     broadcastTaps(state, t);
-    LinearWindow& w = state.tpHistory;
     bool nonFinite = false;
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
+        const LinearWindow w = chunkWindow(state, n);
         if (loadChunk(w, left + start, right + start, n)) nonFinite = true;
         int32_t i = 0;
         for (; i + kGroup <= n; i += kGroup) {
@@ -187,7 +202,7 @@ void oversampledRunSse2(TruePeakState& state, const float* left, const float* ri
             }
         }
         framesOneByOne(state, w, i, n - i);
-        shiftHistory(w, n);
+        state.tpFill += n;
     }
     if (nonFinite) markNonFinite(state);
 }
@@ -225,10 +240,10 @@ ORLAVEX_WIDE inline bool groupRaisesAvx(const TruePeakState& state, const Linear
 
 ORLAVEX_WIDE inline void fourPhaseRunAvx(TruePeakState& state, const float* left,
                                          const float* right, int32_t frames) {
-    LinearWindow& w = state.tpHistory;
     bool nonFinite = false;
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
+        const LinearWindow w = chunkWindow(state, n);
         if (loadChunk(w, left + start, right + start, n)) nonFinite = true;
         int32_t i = 0;
         for (; i + 4 <= n; i += 4) {
@@ -238,7 +253,7 @@ ORLAVEX_WIDE inline void fourPhaseRunAvx(TruePeakState& state, const float* left
             }
         }
         framesOneByOne(state, w, i, n - i);
-        shiftHistory(w, n);
+        state.tpFill += n;
     }
     if (nonFinite) markNonFinite(state);
 }

@@ -219,8 +219,8 @@ void expectIdentical(const Measured& expected, const Measured& actual, const cha
     EXPECT_EQ(es.blockFill, as.blockFill);
     for (int c = 0; c < 2; ++c) {
         for (int k = 0; k < orlavex::kTruePeakWindow; ++k) {
-            EXPECT_TRUE(sameBits(expected.meter.peak->tpHistory.window[c][k],
-                                 actual.meter.peak->tpHistory.window[c][k]))
+            EXPECT_TRUE(sameBits(orlavex::truePeakLastSamples(*expected.meter.peak, c)[k],
+                                 orlavex::truePeakLastSamples(*actual.meter.peak, c)[k]))
                 << c << " " << k;
         }
     }

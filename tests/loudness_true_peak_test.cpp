@@ -125,7 +125,8 @@ TEST(TruePeak, NonFiniteSamplesAreOversInterpolatedAsZero) {
         EXPECT_NEAR(zeroed.peak->truePeakMax, 0.25, 1e-12) << rate;
         for (int c = 0; c < 2; ++c) {
             for (int i = 0; i < orlavex::kTruePeakWindow; ++i) {
-                EXPECT_EQ(bad.peak->tpHistory.window[c][i], zeroed.peak->tpHistory.window[c][i])
+                EXPECT_EQ(orlavex::truePeakLastSamples(*bad.peak, c)[i],
+                          orlavex::truePeakLastSamples(*zeroed.peak, c)[i])
                     << rate;
             }
         }
@@ -209,7 +210,8 @@ TEST(TruePeak, TailFlushCountsTheLastFramesAndLeavesTheRings) {
             EXPECT_GE(orlavex::truePeakOf(*flushed.peak), 0.99);
             for (int c = 0; c < 2; ++c) {
                 for (int k = 0; k < orlavex::kTruePeakWindow; ++k) {
-                    EXPECT_EQ(flushed.peak->tpHistory.window[c][k], before.tpHistory.window[c][k]);
+                    EXPECT_EQ(orlavex::truePeakLastSamples(*flushed.peak, c)[k],
+                              orlavex::truePeakLastSamples(before, c)[k]);
                 }
             }
         }
