@@ -47,7 +47,7 @@ inline void weighFrame(MeasurementState& state, float left, float right) {
 
 // Feeds one frame to the true peak (unfiltered samples; non-finite ones are
 // interpolated as 0 and raise the maximum and the open block's peak to
-// kNonFinitePeak): the sample stored in the ring, then truePeakPointsOfFrame
+// kNonFinitePeak): the samples appended to the history, then truePeakPointsOfFrame
 // for the left and then the right channel. Whoever closes a block calls
 // closeBlockPeak.
 void updateTruePeak(TruePeakState& state, double left, double right);

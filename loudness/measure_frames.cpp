@@ -62,7 +62,7 @@ bool measureWithinBlock(MeasurementState& state, TruePeakState& peak, const floa
 // The frames are taken in pieces that end at each 100 ms block boundary, so
 // that the true peak of every block is known: the kernels raise the open
 // block's peak (the level a new maximum must pass to be refined) and the
-// running maximum, and the block's end closes it into the ring. Measured
+// running maximum, and the block's end closes it into the ring of block peaks. Measured
 // frames first take a marked break, and drop a flushed tail: the stream
 // went on.
 bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* left,

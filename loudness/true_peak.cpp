@@ -81,7 +81,7 @@ void resetTruePeak(TruePeakState& state) {
     }
     state.tpFill = kTruePeakWindow;
     restartTruePeak(state);
-    // The rings hold silence, nothing from before to keep apart.
+    // The history holds silence, nothing from before to keep apart.
     state.sinceRestart = kTruePeakContextFrames;
     state.breakPending = 0;
 }

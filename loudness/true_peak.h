@@ -20,7 +20,7 @@ inline constexpr int32_t kTruePeakMaxPhases = 4;
 inline constexpr float kTwoTimesFromRate = 88000.0f;
 inline constexpr float kNoOversamplingFromRate = 176000.0f;
 
-// The ring keeps the samples the long interpolator reads: the newest and the
+// The history keeps the samples the long interpolator reads: the newest and the
 // 63 before it.
 inline constexpr int32_t kTruePeakWindow = kRefinementTapCount;
 // Phase p stands for the point kTruePeakPointDelay + p/F frames before the
@@ -107,7 +107,7 @@ inline constexpr int32_t kTruePeakTailFrames = kTruePeakWindow - 1;
 // Chooses the oversampling factor and takes its detection rows.
 void designTruePeakTaps(TruePeakState& state, float sampleRate);
 
-// Clears the rings, the position, the maximum and the block peaks; keeps
+// Clears the history, the maximum and the block peaks; keeps
 // factor and taps.
 // The signal before counts as silence (a fresh start or a new rate).
 void resetTruePeak(TruePeakState& state);
@@ -147,7 +147,7 @@ void countTruePeakFrames(TruePeakState& state, int32_t frames);
 int32_t truePeakFramesInContext(const TruePeakState& state);
 
 // The true-peak step of one such frame (samples already made measurable):
-// stores them in the rings and counts each phase's point that lies at or
+// stores them in the history and counts each phase's point that lies at or
 // after the restart with the smaller of its two estimates.
 void truePeakFrameInContext(TruePeakState& state, double left, double right);
 

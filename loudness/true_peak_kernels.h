@@ -111,7 +111,7 @@ inline double horizontalMax2(__m128d v) {
     return _mm_cvtsd_f64(_mm_max_sd(v, _mm_unpackhi_pd(v, v)));
 }
 
-// No oversampling: the sample peak of both channels; the ring is unused.
+// No oversampling: the sample peak of both channels; the history is unused.
 inline void samplePeakRun(TruePeakState& state, const float* left, const float* right,
                           int32_t frames) {
     // The chunks go into the room after the first 64 entries (the last
