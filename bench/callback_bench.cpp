@@ -96,7 +96,8 @@ void PublishingPass(benchmark::State& state) {
     const auto signal = benchhost::noise(48000 * 4, kNoiseAmplitude);
     benchhost::feed(&instance->effect, signal, 512);
     for (auto _ : state) {
-        orlavex::publishMeters(*instance, orlavex::MeterBlockResult{true, false, false, false});
+        orlavex::publishMeters(*instance,
+                               orlavex::MeterBlockResult{true, false, false, false, false});
         benchmark::ClobberMemory();
     }
     orlavex::destroyInstance(instance);

@@ -101,7 +101,7 @@ if(NOT ORLAVEX_TARGET_I686 AND ORLAVEX_MAN_PAGE_BUILT)
   # also add ldconfig calls to postinst and postrm for any shared object
   # under /usr/lib, which the plug-in in /usr/lib/vst is not for the loader.
   set(ORLAVEX_PACKAGED_BINARIES $<TARGET_FILE:orlavex-scan> $<TARGET_FILE:orlavex>
-      $<TARGET_FILE:orlavex_lv2>)
+      $<TARGET_FILE:orlavex_lv2> $<TARGET_FILE:orlavex_editor> $<TARGET_FILE:orlavex_lv2_ui>)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/packaging/cpack_project.cmake
        CONTENT "set(ORLAVEX_PACKAGED_BINARIES \"${ORLAVEX_PACKAGED_BINARIES}\")\n\
 set(ORLAVEX_SHLIBDEPS_DIR \"${CMAKE_BINARY_DIR}/packaging/shlibdeps\")\n\
@@ -110,10 +110,13 @@ include(\"${CMAKE_SOURCE_DIR}/packaging/cpack_depends.cmake\")\n")
   include(CPack)
 endif()
 
-# --- the release archive: both plug-in builds, both LV2 bundles, README and LICENSE ---
+# --- the release archive: both plug-in builds with their editor modules, both LV2
+# bundles with their UIs, README and LICENSE ---
 if(NOT ORLAVEX_TARGET_I686 AND ORLAVEX_PYTHON3)
   set(ORLAVEX_I686_PLUGIN "${CMAKE_SOURCE_DIR}/build/i686/orlavex.so" CACHE FILEPATH
       "The 32-bit plug-in for the release archive (the i686 preset's build)")
+  set(ORLAVEX_I686_EDITOR "${CMAKE_SOURCE_DIR}/build/i686/orlavex-editor.module" CACHE FILEPATH
+      "The 32-bit editor module for the release archive (the i686 preset's build)")
   set(ORLAVEX_I686_LV2_BUNDLE "${CMAKE_SOURCE_DIR}/build/i686/orlavex.lv2" CACHE PATH
       "The 32-bit LV2 bundle for the release archive (the i686 preset's build)")
   set(ORLAVEX_RELEASE_ARCHIVE ${ORLAVEX_RELEASE_DIR}/orlavex-${PROJECT_VERSION}-linux.tar.gz)
@@ -122,9 +125,10 @@ if(NOT ORLAVEX_TARGET_I686 AND ORLAVEX_PYTHON3)
             --version ${PROJECT_VERSION} --output ${ORLAVEX_RELEASE_ARCHIVE}
             --strip ${CMAKE_STRIP}
             --plugin x86_64=$<TARGET_FILE:orlavex> --plugin i686=${ORLAVEX_I686_PLUGIN}
+            --editor x86_64=$<TARGET_FILE:orlavex_editor> --editor i686=${ORLAVEX_I686_EDITOR}
             --bundle x86_64=${ORLAVEX_LV2_BUNDLE} --bundle i686=${ORLAVEX_I686_LV2_BUNDLE}
             --doc ${CMAKE_SOURCE_DIR}/README.md --doc ${CMAKE_SOURCE_DIR}/LICENSE
-    DEPENDS orlavex orlavex_lv2 orlavex_lv2_ttl
+    DEPENDS orlavex orlavex_editor orlavex_lv2 orlavex_lv2_ui orlavex_lv2_ttl
     COMMENT "Release archive ${ORLAVEX_RELEASE_ARCHIVE}")
 endif()
 

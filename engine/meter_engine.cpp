@@ -15,14 +15,21 @@ namespace {
 
 // How long "Host has no transport" is shown.
 constexpr double kNoticeSeconds = 3.0;
+// How long a host that has answered may go without answering before it
+// counts as having no transport: a missing answer now and then (a host busy
+// for a callback) forgets nothing of the play state.
+constexpr double kMissingAnswersSeconds = 1.0;
 
 // The host's transport as last seen, and the decision of the current host
 // callback.
 struct TransportSeen {
-    bool known;    // `playing` holds the previous host callback's answer
-    bool playing;  // the transport played at the previous host callback
-    // "Host has no transport" was shown for the current choice of mode.
+    bool known;    // `playing` holds the host's last answer
+    bool playing;  // the transport played at the host's last answer
+    // The mode chosen; "Host has no transport" was shown for this choice.
+    TransportMode mode;
     bool noticeGiven;
+    // Frames of host callbacks without an answer since the last answer.
+    int64_t unansweredFrames;
     int32_t hold;  // the current host callback's hold, for its later pieces
     // Frames for which the notice is still shown; not touched by a reset.
     int64_t noticeFramesLeft;
@@ -48,11 +55,25 @@ namespace {
 
 // Asks nothing: decides from what the host said (the mode is not Free). A
 // host without transport behaves as Free, and the notice is shown once for
-// this choice of mode.
+// each choice of mode; a host that answered before and misses answers for
+// less than kMissingAnswersSeconds keeps the play state it last told.
 __attribute__((noinline)) TransportCall decideTransport(MeterEngine& engine, TransportMode mode,
-                                                        HostTransport host) {
+                                                        HostTransport host, int32_t frames) {
     TransportSeen& t = engine.transport;
+    if (mode != t.mode) {
+        t.mode = mode;
+        t.noticeGiven = false;
+    }
     if (host != HostTransport::Stopped && host != HostTransport::Playing) {
+        if (t.known) {
+            t.unansweredFrames += frames > 0 ? frames : 0;
+            const double limit =
+                kMissingAnswersSeconds * static_cast<double>(engine.meter.sampleRate);
+            if (static_cast<double>(t.unansweredFrames) < limit) {
+                t.hold = mode == TransportMode::WhilePlaying && !t.playing;
+                return {0, t.hold};
+            }
+        }
         t.known = false;
         t.hold = 0;
         if (!t.noticeGiven) {
@@ -70,6 +91,7 @@ __attribute__((noinline)) TransportCall decideTransport(MeterEngine& engine, Tra
     call.restart = t.known && !t.playing && playing;
     call.hold = mode == TransportMode::WhilePlaying && !playing;
     t.known = true;
+    t.unansweredFrames = 0;
     t.playing = playing;
     t.hold = call.hold;
     return call;
@@ -86,11 +108,13 @@ inline TransportCall followTransport(MeterEngine& engine, const MeterBlockContro
     }
     if (controls.transport == TransportMode::Free) {
         t.known = false;
+        t.mode = TransportMode::Free;
         t.noticeGiven = false;
+        t.unansweredFrames = 0;
         t.hold = 0;
         return {};
     }
-    return decideTransport(engine, controls.transport, controls.host);
+    return decideTransport(engine, controls.transport, controls.host, controls.callbackFrames);
 }
 
 void clearMeasurement(MeterEngine& engine, MeterReset kind) {
@@ -193,6 +217,7 @@ MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const
     // true peak counts no point whose window spans the break.
     if (!measuring && frames > 0) markTruePeakBreak(engine.meter.truePeak);
     result.noTransportNotice = engine.transport.noticeFramesLeft > 0;
+    result.waitingForPlay = call.hold != 0;
     return result;
 }
 

@@ -90,6 +90,7 @@ struct MeterBlockResult {
     bool reset;              // the measurement was cleared before the frames
     bool endOfStream;        // the end-of-stream step ran
     bool noTransportNotice;  // "Host has no transport" is to be shown now
+    bool waitingForPlay;     // "While playing" holds the measurement: the transport stands
 };
 
 // [holder] One block of stereo frames (either channel may be null: nothing

@@ -109,6 +109,8 @@ static_assert(offsetof(AEffect, future) == 136);
 
 // 'VstP', first character in the most significant byte.
 inline constexpr std::int32_t kEffectMagic = 0x56737450;
+// The plug-in has its own editor window (effEditOpen and the others below).
+inline constexpr std::int32_t effFlagsHasEditor = 1 << 0;
 // The plug-in processes 32-bit float audio through processReplacing.
 inline constexpr std::int32_t effFlagsCanReplacing = 1 << 4;
 // The plug-in's state, programs included, travels as one opaque chunk
@@ -129,6 +131,10 @@ enum DispatcherOpcode : std::int32_t {
     effSetSampleRate = 10,
     effSetBlockSize = 11,
     effMainsChanged = 12,
+    effEditGetRect = 13,  // ptr: ERect** the plug-in points at its size
+    effEditOpen = 14,     // ptr: the host's parent window (an X11 window id)
+    effEditClose = 15,
+    effEditIdle = 19,
     effGetChunk = 23,
     effSetChunk = 24,
     effCanBeAutomated = 26,
@@ -153,7 +159,19 @@ enum HostOpcode : std::int32_t {
     // returns a pointer to the host's VstTimeInfo, or 0 (vst_time_info.h).
     audioMasterGetTime = 7,
     audioMasterUpdateDisplay = 42,
+    // Around an edit made in the plug-in's own editor (index: the parameter).
+    audioMasterBeginEdit = 43,
+    audioMasterEndEdit = 44,
 };
+
+// The editor's size as effEditGetRect hands it over, in pixels.
+struct ERect {
+    std::int16_t top;
+    std::int16_t left;
+    std::int16_t bottom;
+    std::int16_t right;
+};
+static_assert(sizeof(ERect) == 8);
 
 // What effGetParameterProperties fills in for one parameter. No pointer in
 // it, so the layout is the same on both builds: 152 bytes.

@@ -14,6 +14,10 @@
 
 namespace orlavex::lv2 {
 
+// Runs the Reset port must stand on before its fall counts as a click of a
+// latching button: a host that honours pprop:trigger holds it for one.
+inline constexpr uint32_t kLatchedAfterRuns = 2;
+
 // The URIDs a time:Position is read with; written by instantiate only.
 struct PositionUrids {
     bool mapped;  // the host gave urid:map: positions can be read
@@ -36,9 +40,10 @@ struct Lv2Instance {
     // The meter; created by instantiate, driven by run() and by activate,
     // which the host never runs during audio.
     MeterEngine* engine;
-    PositionUrids urids;  // written by instantiate
-    bool hostPlaying;     // [audio] the speed of the host's latest position is not 0
-    bool resetHeld;       // [audio] the Reset port was on in the last run
+    PositionUrids urids;   // written by instantiate
+    bool hostPlaying;      // [audio] the speed of the host's latest position is not 0
+    bool resetHeld;        // [audio] the Reset port was on in the last run
+    uint32_t resetOnRuns;  // [audio] runs the Reset port has stood on, up to kLatchedAfterRuns
     // [control] deactivate ran: the next activate continues a stream the
     // host broke off, not a new one.
     bool deactivated;

@@ -61,22 +61,37 @@ std::string presetUri(int32_t platform) {
     return uri(kPresetUriPrefix + platformShortName(kPlatformNames[platform]));
 }
 
-const char* unitNode(PortUnit unit) {
-    switch (unit) {
-        case PortUnit::Lufs:
-            return "<urn:kestrowyn:orlavex#lufs>";
-        case PortUnit::Lu:
-            return "<urn:kestrowyn:orlavex#lu>";
-        case PortUnit::Dbtp:
-            return "<urn:kestrowyn:orlavex#dbtp>";
-        case PortUnit::Db:
-            return "units:db";
-        case PortUnit::Seconds:
-            return "units:s";
-        case PortUnit::None:
-            break;
+// The plug-in's own unit nodes: for controls the value and the unit
+// ("-14.0 LUFS"), for outputs, whose names carry the unit, the number alone
+// ("-18.0", "+4.0", "30").
+struct UnitNode {
+    PortUnit unit;
+    const char* control;  // node of a control's unit (null: none of its own)
+    const char* reading;  // node of an output's unit
+    const char* label;
+    const char* readingRender;
+};
+constexpr UnitNode kUnitNodes[] = {
+    {PortUnit::Lufs, "lufs", "lufs-reading", "loudness units relative to full scale", "%.1f"},
+    {PortUnit::Lu, "lu", "lu-reading", "loudness units", "%.1f"},
+    {PortUnit::Dbtp, "dbtp", "dbtp-reading", "decibels true peak", "%.1f"},
+    {PortUnit::Db, nullptr, "db-reading", "decibels", "%+.1f"},
+    {PortUnit::Seconds, nullptr, "s-reading", "seconds", "%.0f"},
+};
+
+std::string unitUri(const char* node) {
+    return std::string("<urn:kestrowyn:orlavex#") + node + ">";
+}
+
+// The unit node of port `p`; empty for none.
+std::string unitNode(const PortInfo& p) {
+    for (const UnitNode& u : kUnitNodes) {
+        if (u.unit != p.unit) continue;
+        if (nameCarriesUnit(p)) return unitUri(u.reading);
+        if (u.control != nullptr) return unitUri(u.control);
+        return p.unit == PortUnit::Db ? "units:db" : "units:s";
     }
-    return nullptr;
+    return "";
 }
 
 void scalePoints(std::ostream& out, const PortInfo& p) {
@@ -135,7 +150,7 @@ void port(std::ostream& out, uint32_t index) {
         << " , lv2:" << (audio ? "AudioPort" : "ControlPort") << " ;\n"
         << "        lv2:index " << index << " ;\n"
         << "        lv2:symbol " << quoted(p.symbol) << " ;\n"
-        << "        lv2:name " << quoted(p.name);
+        << "        lv2:name " << quoted(shownPortName(index));
     if (!audio) {
         out << " ;\n        lv2:default " << number(p.defaultValue) << " ;\n        lv2:minimum "
             << number(p.min) << " ;\n        lv2:maximum " << number(p.max);
@@ -150,16 +165,23 @@ void port(std::ostream& out, uint32_t index) {
         prop(kEnumeration, "lv2:enumeration");
         prop(kTrigger, "pprop:trigger");
         if (!props.empty()) out << " ;\n        lv2:portProperty " << props;
-        if (const char* unit = unitNode(p.unit)) out << " ;\n        units:unit " << unit;
+        if (const std::string unit = unitNode(p); !unit.empty()) {
+            out << " ;\n        units:unit " << unit;
+        }
         scalePoints(out, p);
         if (p.comment != nullptr) out << " ;\n        rdfs:comment " << quoted(p.comment);
     }
     out << "\n    ]";
 }
 
+constexpr const char* kUiPrefix = "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n";
+
 std::string manifest(const std::string& binary) {
     std::ostringstream out;
-    out << kPrefixes << uri(kPluginUri) << "\n    a lv2:Plugin ;\n    lv2:binary <" << binary
+    out << kPrefixes << kUiPrefix << uri(kPluginUri) << "\n    a lv2:Plugin ;\n    lv2:binary <"
+        << binary << "> ;\n    ui:ui " << uri(kUiUri) << " ;\n    rdfs:seeAlso <orlavex.ttl> .\n";
+    out << "\n"
+        << uri(kUiUri) << "\n    a ui:X11UI ;\n    ui:binary <" << kUiBinary
         << "> ;\n    rdfs:seeAlso <orlavex.ttl> .\n";
     for (int32_t i = 0; i < kPlatformCount; ++i) {
         out << "\n"
@@ -172,19 +194,16 @@ std::string manifest(const std::string& binary) {
 std::string description(const std::string& minor, const std::string& micro) {
     std::ostringstream out;
     out << kPrefixes;
-    const struct {
-        const char* node;
-        const char* label;
-        const char* symbol;
-    } units[] = {
-        {"lufs", "loudness units relative to full scale", "LUFS"},
-        {"lu", "loudness units", "LU"},
-        {"dbtp", "decibels true peak", "dBTP"},
+    const auto unit = [&out](const char* node, const char* label, const char* symbol,
+                             const std::string& render) {
+        out << unitUri(node) << "\n    a units:Unit ;\n    rdfs:label " << quoted(label)
+            << " ;\n    units:symbol " << quoted(symbol) << " ;\n    units:render "
+            << quoted(render) << " .\n\n";
     };
-    for (const auto& u : units) {
-        out << "<urn:kestrowyn:orlavex#" << u.node << ">\n    a units:Unit ;\n    rdfs:label "
-            << quoted(u.label) << " ;\n    units:symbol " << quoted(u.symbol)
-            << " ;\n    units:render " << quoted(std::string("%.1f ") + u.symbol) << " .\n\n";
+    for (const UnitNode& u : kUnitNodes) {
+        const char* symbol = unitSymbol(u.unit);
+        if (u.control != nullptr) unit(u.control, u.label, symbol, std::string("%.1f ") + symbol);
+        unit(u.reading, u.label, symbol, u.readingRender);
     }
     out << uri(kPluginUri) << "\n    a lv2:Plugin , lv2:AnalyserPlugin , doap:Project ;\n"
         << "    doap:name \"Orlavex\" ;\n"
@@ -204,6 +223,26 @@ std::string description(const std::string& minor, const std::string& micro) {
         port(out, i);
         out << (i + 1 < kPortCount ? " ,\n" : " .\n");
     }
+    // The UI: told of every control port, idled by the host (its window
+    // paints on its own thread; idle carries the user's edits).
+    out << "\n"
+        << uri(kUiUri) << "\n    a <http://lv2plug.in/ns/extensions/ui#X11UI> ;\n"
+        << "    lv2:optionalFeature <http://lv2plug.in/ns/extensions/ui#idleInterface> ,\n"
+        << "        <http://lv2plug.in/ns/extensions/ui#resize> ,\n"
+        << "        <http://lv2plug.in/ns/extensions/ui#noUserResize> ;\n"
+        << "    lv2:extensionData <http://lv2plug.in/ns/extensions/ui#idleInterface> ;\n"
+        << "    <http://lv2plug.in/ns/extensions/ui#portNotification>\n";
+    bool first = true;
+    for (uint32_t i = 0; i < kPortCount; ++i) {
+        const PortInfo& p = portInfo(i);
+        if (p.kind != PortKind::ControlIn && p.kind != PortKind::ControlOut) continue;
+        out << (first ? "" : " ,\n") << "        [ <http://lv2plug.in/ns/extensions/ui#plugin> "
+            << uri(kPluginUri) << " ; lv2:symbol " << quoted(p.symbol)
+            << " ; <http://lv2plug.in/ns/extensions/ui#protocol>"
+               " <http://lv2plug.in/ns/extensions/ui#floatProtocol> ]";
+        first = false;
+    }
+    out << " .\n";
     return out.str();
 }
 

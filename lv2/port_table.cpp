@@ -13,7 +13,8 @@ namespace {
 // characters wide (a longer label it shows as the number, or cut), so the
 // labels are short; the amount beside them carries the number.
 constexpr const char* kStatusLabels[kStatusKindCount] = {
-    "Wait", "Paused", "As is", "OK", "Above", "Lowered", "Raised", "Quieter", "Below", "No tr.",
+    "Wait",   "Paused",  "As is", "OK",     "Above",   "Lowered",
+    "Raised", "Quieter", "Below", "No tr.", "Stopped",
 };
 constexpr const char* kPeakStatusLabels[kPeakStatusKindCount] = {
     "--",
@@ -188,7 +189,8 @@ constexpr PortInfo kPorts[kPortCount] = {
         "What the platform does with the programme: Wait (under 3 s measured), Paused, As is "
         "(not normalised), OK (on target), Lowered or Raised (turned down or up by Status "
         "Amount dB), Quieter (plays Status Amount dB under the target), Above or Below "
-        "(Status Amount LU from the target)."),
+        "(Status Amount LU from the target), No tr. (the host has no transport, for 3 s), "
+        "Stopped (While playing, and the transport stands before anything is measured)."),
     /* PortStatusAmount */
     own("status_amount", "Status Amount", K::ControlOut, 0, kAmountMax, 0, U::None, 0,
         PortLabels::None, "The dB or LU of the Status; 0 where it has none."),

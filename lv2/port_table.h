@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace orlavex::lv2 {
 
@@ -13,6 +14,9 @@ namespace orlavex::lv2 {
 inline constexpr const char* kPluginUri = "urn:kestrowyn:orlavex";
 // Presets are kPresetUriPrefix followed by the platform's dashed short name.
 inline constexpr const char* kPresetUriPrefix = "urn:kestrowyn:orlavex:preset:";
+// The UI (ui:X11UI) and its binary in the bundle.
+inline constexpr const char* kUiUri = "urn:kestrowyn:orlavex#ui";
+inline constexpr const char* kUiBinary = "orlavex_ui.so";
 
 enum Port : uint32_t {
     PortInLeft = 0,
@@ -94,6 +98,40 @@ inline constexpr int32_t kNoParam = -1;
 // parameter takes its symbol, name, range, default, unit and properties from
 // the parameter's row in the published contract; the others have their own.
 const PortInfo& portInfo(uint32_t index);
+
+// [any] The symbol of a unit ("LUFS"); "" for none.
+constexpr const char* unitSymbol(PortUnit unit) {
+    switch (unit) {
+        case PortUnit::Lufs:
+            return "LUFS";
+        case PortUnit::Lu:
+            return "LU";
+        case PortUnit::Dbtp:
+            return "dBTP";
+        case PortUnit::Db:
+            return "dB";
+        case PortUnit::Seconds:
+            return "s";
+        case PortUnit::None:
+            break;
+    }
+    return "";
+}
+
+// [any] True for an output port whose name carries its unit: hosts show an
+// output's value in a box too narrow for a number and a unit (Ardour 7.3
+// cuts "-18.0 LUFS" to "-18.0 LU"), so the box shows the number alone and
+// the name says the unit ("Momentary (LUFS)").
+constexpr bool nameCarriesUnit(const PortInfo& p) {
+    return p.kind == PortKind::ControlOut && p.unit != PortUnit::None;
+}
+
+// [any] The name hosts show for port `index`.
+inline std::string shownPortName(uint32_t index) {
+    const PortInfo& p = portInfo(index);
+    if (!nameCarriesUnit(p)) return p.name;
+    return std::string(p.name) + " (" + unitSymbol(p.unit) + ")";
+}
 
 // [any] The labels of the status enumerations, indexed by their kind.
 const char* statusKindLabel(int32_t kind);

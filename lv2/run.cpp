@@ -112,6 +112,29 @@ void connectPort(LV2_Handle handle, uint32_t port, void* data) {
     instance.ports[port] = static_cast<float*>(data);
 }
 
+namespace {
+
+// One click of Reset is one reset, in both kinds of host. A host that
+// honours pprop:trigger turns the port on for a run and back to 0: one
+// press, at the rise. A host that shows the port as a latching button
+// (Ardour 7.3, Qtractor: the first click lights it, the next unlights it)
+// turns it on and off in turn, a click each: the fall is a press too once the
+// port has stood on for more than a run.
+bool resetPressed(Lv2Instance& instance, bool on) {
+    bool press;
+    if (on) {
+        press = !instance.resetHeld;
+        if (instance.resetOnRuns < kLatchedAfterRuns) ++instance.resetOnRuns;
+    } else {
+        press = instance.resetHeld && instance.resetOnRuns >= kLatchedAfterRuns;
+        instance.resetOnRuns = 0;
+    }
+    instance.resetHeld = on;
+    return press;
+}
+
+}  // namespace
+
 void run(LV2_Handle handle, uint32_t frames) {
     if (handle == nullptr) return;
     Lv2Instance& instance = *static_cast<Lv2Instance*>(handle);
@@ -125,23 +148,21 @@ void run(LV2_Handle handle, uint32_t frames) {
     block.transport = controls.transport;
     block.host = controls.transport == TransportMode::Free ? HostTransport::NotAsked
                                                            : hostTransportOf(instance);
-    // Reset acts once per press: on the run that first sees the port on.
-    block.resetRequested = controls.reset && !instance.resetHeld;
-    instance.resetHeld = controls.reset;
+    block.resetRequested = resetPressed(instance, controls.reset);
     block.paused = controls.paused;
 
     const float* inLeft = instance.ports[PortInLeft];
     const float* inRight = instance.ports[PortInRight];
     float* outLeft = instance.ports[PortOutLeft];
     float* outRight = instance.ports[PortOutRight];
-    bool notice = false;
+    MeterBlockResult result{};
     uint32_t start = 0;
     do {
         const uint32_t n = frames - start < kMeasureChunk ? frames - start : kMeasureChunk;
         const float* l = inLeft != nullptr ? inLeft + start : nullptr;
         const float* r = inRight != nullptr ? inRight + start : nullptr;
         const auto count = static_cast<int32_t>(n);
-        notice = processMeterBlock(*instance.engine, l, r, count, block).noTransportNotice;
+        result = processMeterBlock(*instance.engine, l, r, count, block);
         passMeterAudio(l, outLeft != nullptr ? outLeft + start : nullptr, count);
         passMeterAudio(r, outRight != nullptr ? outRight + start : nullptr, count);
         // The rest of the run is the same host callback.
@@ -151,7 +172,8 @@ void run(LV2_Handle handle, uint32_t frames) {
     } while (start < frames);
 
     PassControls inForce = controlsInForce(controls);
-    inForce.noTransportNotice = notice;
+    inForce.noTransportNotice = result.noTransportNotice;
+    inForce.waitingForPlay = result.waitingForPlay;
     writeOutputs(instance, inForce);
 }
 

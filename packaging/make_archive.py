@@ -3,14 +3,17 @@
 
 Layout, under one top folder orlavex-VERSION-linux/:
   x86_64/orlavex.so   i686/orlavex.so   README.md   LICENSE
-  x86_64/orlavex.lv2/ i686/orlavex.lv2/ (the LV2 bundles: orlavex.so and the
-                                         three .ttl files)
+  x86_64/orlavex-editor.module i686/orlavex-editor.module (the VST 2
+                                         editor, beside the plug-in)
+  x86_64/orlavex.lv2/ i686/orlavex.lv2/ (the LV2 bundles: orlavex.so,
+                                         orlavex_ui.so and the three .ttl files)
 The plug-ins are stripped copies of the builds. Entries are sorted, owned by
 root and dated SOURCE_DATE_EPOCH when it is set (the time of packing when
 not), so with it the same builds give the same archive.
 
 Usage: make_archive.py --version V --output FILE.tar.gz --strip STRIP
-                       --plugin ARCH=PATH... [--bundle ARCH=DIR...] --doc PATH...
+                       --plugin ARCH=PATH... [--editor ARCH=PATH...]
+                       [--bundle ARCH=DIR...] --doc PATH...
 """
 
 import argparse
@@ -38,6 +41,7 @@ def main():
     ap.add_argument("--output", required=True)
     ap.add_argument("--strip", required=True, help="the strip program")
     ap.add_argument("--plugin", action="append", default=[], metavar="ARCH=PATH")
+    ap.add_argument("--editor", action="append", default=[], metavar="ARCH=PATH")
     ap.add_argument("--bundle", action="append", default=[], metavar="ARCH=DIR")
     ap.add_argument("--doc", action="append", default=[], metavar="PATH")
     args = ap.parse_args()
@@ -56,9 +60,19 @@ def main():
             subprocess.run([args.strip, "--strip-unneeded", "-o", stripped, path], check=True)
             with open(stripped, "rb") as f:
                 files.append((f"{top}/{arch}/orlavex.so", f.read(), 0o644))
+        for spec in args.editor:
+            arch, _, path = spec.partition("=")
+            if not os.path.isfile(path):
+                print(f"make_archive.py: no {arch} editor module at {path}: build that preset first",
+                      file=sys.stderr)
+                return 1
+            stripped = os.path.join(tmp, f"{arch}-editor.module")
+            subprocess.run([args.strip, "--strip-unneeded", "-o", stripped, path], check=True)
+            with open(stripped, "rb") as f:
+                files.append((f"{top}/{arch}/orlavex-editor.module", f.read(), 0o644))
         for spec in args.bundle:
             arch, _, folder = spec.partition("=")
-            names = ("manifest.ttl", "orlavex.ttl", "presets.ttl", "orlavex.so")
+            names = ("manifest.ttl", "orlavex.ttl", "presets.ttl", "orlavex.so", "orlavex_ui.so")
             if not all(os.path.isfile(os.path.join(folder, n)) for n in names):
                 print(f"make_archive.py: no complete {arch} LV2 bundle at {folder}:"
                       " build that preset first", file=sys.stderr)
@@ -66,7 +80,7 @@ def main():
             for name in names:
                 source = os.path.join(folder, name)
                 if name.endswith(".so"):
-                    source = os.path.join(tmp, f"{arch}-lv2.so")
+                    source = os.path.join(tmp, f"{arch}-lv2-{name}")
                     subprocess.run([args.strip, "--strip-unneeded", "-o", source,
                                     os.path.join(folder, name)], check=True)
                 with open(source, "rb") as f:

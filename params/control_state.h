@@ -7,16 +7,19 @@
 
 namespace orlavex {
 
-// [control] effGetChunk: writes the chunk of the current controls into the
-// parameter state's chunk buffer, hands its address to the host through
-// `ptr` (a pointer to a pointer) and returns its size; 0, with nothing
-// written, for a null `ptr`. The buffer stays valid until the next call or
-// effClose.
+// [control, any number of threads] effGetChunk: writes the chunk of the
+// current controls into the calling thread's chunk slot, hands its address
+// to the host through `ptr` (a pointer to a pointer) and returns its size;
+// 0, with nothing written, for a null `ptr`. The bytes stay as handed out
+// until the same thread's next call or effClose, whatever other threads
+// save meanwhile (up to kStateChunkSlots threads).
 VstIntPtr getStateChunk(ParamState& params, void* ptr);
 
 // [control] effSetChunk: restores Platform, Target, TP Ceiling, Pause, Host
-// Updates and Transport from a chunk of `size` bytes and returns 1, announcing the
-// controls when any of them changed. A chunk that does not decode changes
+// Updates and Transport from a chunk of `size` bytes and returns 1,
+// announcing those of them whose value changed (nothing when none did); into
+// an instance the host has not yet driven (hostHasDriven) it only asks the
+// host to read the values again. A chunk that does not decode changes
 // nothing and returns 0.
 VstIntPtr setStateChunk(ParamState& params, HostLink host, const void* data, VstIntPtr size);
 

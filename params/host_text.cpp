@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -27,6 +28,12 @@ void copyHostText(char* dest, const char* text, int32_t bound) {
     int32_t i = 0;
     for (; i < bound - 1 && text[i] != '\0'; ++i) dest[i] = text[i];
     dest[i] = '\0';
+}
+
+double shownToOneDecimal(float v) {
+    const double d = static_cast<double>(v);
+    // Below 0.05 in magnitude "%.1f" writes 0.0, with the sign of d.
+    return std::fabs(d) < 0.05 ? 0.0 : d;
 }
 
 void prepareTextFormatting() {

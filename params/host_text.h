@@ -22,6 +22,10 @@ void copyHostText(char* dest, const char* text, int32_t bound);
 void formatText(char* out, int32_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
+// [any] `v` as the number a text shows with one decimal: a value that rounds
+// to zero there is +0, so no text reads "-0.0" (a reading of -2e-6 is 0.0).
+double shownToOneDecimal(float v);
+
 // [any] Creates the "C" locale object used by formatText (once per process,
 // thread-safe). Called at instance creation, before any audio callback.
 void prepareTextFormatting();

@@ -15,6 +15,19 @@ namespace orlavex {
 // At most this many threads announce the controls of one instance at once.
 inline constexpr int32_t kAnnouncerSlots = 4;
 
+// This many threads keep their saved chunk whole until their own next save;
+// a thread beyond them takes over the slots in turn.
+inline constexpr int32_t kStateChunkSlots = 8;
+
+struct StateChunkSlot {
+    // The thread the slot belongs to (thisThread), 0 while free. Claimed by
+    // compare-and-swap.
+    std::atomic<uintptr_t> owner;
+    // Written by the owner only; one byte each, lock-free, so the host reads
+    // them as plain bytes.
+    std::atomic<uint8_t> bytes[kStateChunkSize];
+};
+
 struct ParamState {
     // Controls (0..6, Host Updates, Transport) are written by the control
     // thread, outputs (7..80, PLR, PSR, Block TP) by the audio thread and by the
@@ -40,10 +53,17 @@ struct ParamState {
     // Control threads; each a whole word, relaxed: a press races a press.
     std::atomic<float> triggerHostValue[3];
     std::atomic<bool> triggerToldReleased[3];
-    // The buffer effGetChunk hands to the host, byte by byte atomic so that
-    // two control threads asking at once cannot race (a chunk mixed from
-    // two states fails its checksum on restore). [control]
-    std::atomic<uint8_t> stateChunk[kStateChunkSize];
+    // The chunks effGetChunk hands to the host, one slot per asking thread:
+    // a thread's chunk is rewritten only by that thread's next call, so
+    // another thread saving meanwhile cannot mix two states into the bytes
+    // the host is still copying. [control, any number of threads]
+    StateChunkSlot chunkSlots[kStateChunkSlots];
+    // Counts the slots taken over when every slot had another owner. [control]
+    std::atomic<uint32_t> chunkTakeovers;
+    // Set once the host has driven the instance: set a control, chosen a
+    // program, restored a chunk or switched the plug-in on. Until then the
+    // host is setting up a saved session. Control threads, relaxed.
+    std::atomic<bool> hostHasDriven;
     // End of stream: stored [control] by the dispatcher when the host stops
     // processing (effStopProcess, or effMainsChanged switching off),
     // consumed [audio] with an exchange by the next callback, which then

@@ -24,17 +24,17 @@ void formatLoudness(float v, char (&s)[40]) {
     if (v <= kShowsMinusInfAtOrBelow) {
         formatText(s, sizeof s, "-inf");
     } else if (v >= kShowsPlusFrom) {
-        formatText(s, sizeof s, "+%.1f", static_cast<double>(v));
+        formatText(s, sizeof s, "+%.1f", shownToOneDecimal(v));
     } else {
-        formatText(s, sizeof s, "%.1f", static_cast<double>(v));
+        formatText(s, sizeof s, "%.1f", shownToOneDecimal(v));
     }
 }
 
-// `format` with v, or "--" at or below `dashesAtOrBelow` (no reading);
+// `format` (one decimal) with v, or "--" at or below `dashesAtOrBelow` (no reading);
 // true when a number was written.
 bool formatOrDashes(float v, float dashesAtOrBelow, const char* format, char (&s)[40]) {
     if (v > dashesAtOrBelow) {
-        formatText(s, sizeof s, format, static_cast<double>(v));
+        formatText(s, sizeof s, format, shownToOneDecimal(v));
         return true;
     }
     formatText(s, sizeof s, "--");
@@ -80,10 +80,10 @@ void formatParamValue(int32_t index, float v, char (&s)[40]) {
             formatLoudness(v, s);
             break;
         case DisplayFormat::FormatLu:
-            formatText(s, sizeof s, "%.1f", static_cast<double>(v));
+            formatText(s, sizeof s, "%.1f", shownToOneDecimal(v));
             break;
         case DisplayFormat::FormatDb:
-            formatText(s, sizeof s, "%+.1f", static_cast<double>(v));
+            formatText(s, sizeof s, "%+.1f", shownToOneDecimal(v));
             break;
         case DisplayFormat::FormatClock:
             formatClock(v, s);

@@ -5,6 +5,7 @@
 #include "param_table.h"
 #include "platform_presets.h"
 #include "platform_selection.h"
+#include "thread_id.h"
 
 namespace orlavex {
 
@@ -14,22 +15,6 @@ void storePlainValue(ParamState& params, int32_t index, float plain) {
 }
 
 namespace {
-
-// An id of the calling thread, without a call or an import: the thread
-// pointer. The x86 and x86-64 TLS ABI keeps the address of each thread's
-// control block in the block's first word, at %fs:0 (x86-64) or %gs:0 (x86);
-// it is what the C library's pthread_self returns.
-uintptr_t thisThread() {
-    uintptr_t self;
-#if defined(__x86_64__)
-    __asm__("mov %%fs:0, %0" : "=r"(self));
-#elif defined(__i386__)
-    __asm__("mov %%gs:0, %0" : "=r"(self));
-#else
-#error "thisThread: x86 or x86-64 only"
-#endif
-    return self;
-}
 
 // The slot `thread` holds in `announcers`, or -1.
 int32_t announcerSlot(const ParamState& params, uintptr_t thread) {
@@ -74,7 +59,11 @@ bool announcingOnThisThread(const ParamState& params) {
     return announcerSlot(params, thisThread()) >= 0;
 }
 
-void announceControls(ParamState& params, HostLink host) {
+namespace {
+
+// audioMasterAutomate for the `count` parameters at `indices` (none when 0),
+// then audioMasterUpdateDisplay.
+void announce(ParamState& params, HostLink host, const int32_t* indices, int32_t count) {
     const audioMasterCallback callback = host.hostCallback;
     if (callback == nullptr) return;
     const uintptr_t self = thisThread();
@@ -82,7 +71,8 @@ void announceControls(ParamState& params, HostLink host) {
     // More threads announcing at once than slots: theirs carry the values.
     const int32_t slot = claimAnnouncerSlot(params, self);
     if (slot < 0) return;
-    for (int32_t i = 0; i < kControlCount; ++i) {
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t i = indices[k];
         const float value = params.normValues[i].load();
         callback(host.effect, audioMasterAutomate, i, 0, nullptr, value);
         if (i >= ParamPrevPlatform && i <= ParamReset && !switchOn(value)) {
@@ -101,6 +91,23 @@ void announceControls(ParamState& params, HostLink host) {
         if (platformShownElsewhere(params)) showPlatformInForce(params);
     }
     params.announcers[slot].store(0, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void announceParams(ParamState& params, HostLink host, const int32_t* indices, int32_t count) {
+    if (count > 0) announce(params, host, indices, count);
+}
+
+void askHostToReread(ParamState& params, HostLink host) {
+    announce(params, host, nullptr, 0);
+}
+
+void announceControls(ParamState& params, HostLink host) {
+    static constexpr int32_t kControls[kControlCount] = {
+        ParamPlatform,     ParamTarget, ParamCeiling, ParamPrevPlatform,
+        ParamNextPlatform, ParamReset,  ParamPause};
+    announceParams(params, host, kControls, kControlCount);
 }
 
 namespace {
@@ -137,6 +144,7 @@ void setParamValue(ParamState& params, HostLink host, int32_t index, float value
     // A value that is not a number is no value: the parameter keeps its own
     // and nothing is announced.
     if (std::isnan(value)) return;
+    params.hostHasDriven.store(true, std::memory_order_relaxed);
     const float v = value;
     const bool reentrant = announcingOnThisThread(params);
     const float old = params.plainValues[index].load();

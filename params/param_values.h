@@ -22,6 +22,15 @@ void storePlainValue(ParamState& params, int32_t index, float plain);
 // announcement; other threads' announcements run side by side.
 void announceControls(ParamState& params, HostLink host);
 
+// [control, any number of threads] The same for the `count` parameters at
+// `indices`, in that order: the host is told exactly these.
+void announceParams(ParamState& params, HostLink host, const int32_t* indices, int32_t count);
+
+// [control, any number of threads] Asks the host to read every value again
+// (audioMasterUpdateDisplay alone): values changed that the host is not to
+// take as edits. Nothing from inside this thread's own announcement.
+void askHostToReread(ParamState& params, HostLink host);
+
 // [any] True while this thread is inside an announcement of `params`.
 bool announcingOnThisThread(const ParamState& params);
 

@@ -26,16 +26,19 @@ namespace {
 
 // Tells the host of output `index` when it moved by at least its row's
 // announce threshold since the host was last told (lastSent), and never of
-// the value it holds.
+// the value it holds: the host holds the normalized value it was told, so a
+// reading that moves beyond the output's range, where it normalizes to the
+// same, is no news.
 void announceIfMoved(ReportState& report, ParamState& params, HostLink host, int32_t index) {
     const float plain = params.plainValues[index].load();
     float& sent = report.lastSent[index];
     if (plain == sent || std::fabs(plain - sent) < paramSpec(index).announceThreshold) return;
+    const float norm = params.normValues[index].load();
+    if (sent != kNotSeen && norm == normalizeValue(paramSpec(index), sent)) return;
     sent = plain;
     const audioMasterCallback callback = host.hostCallback;
     if (callback != nullptr) {
-        callback(host.effect, audioMasterAutomate, index, 0, nullptr,
-                 params.normValues[index].load());
+        callback(host.effect, audioMasterAutomate, index, 0, nullptr, norm);
     }
 }
 
@@ -120,13 +123,15 @@ void publishMeters(ReportState& report, ParamState& params, HostLink host,
                    const MeterEngine& engine, MeterBlockResult block) {
     PassControls controls = passControlsOf(params);
     controls.noTransportNotice = block.noTransportNotice;
+    controls.waitingForPlay = block.waitingForPlay;
     // A new Host Updates mode also runs a pass, so that switching to "Live"
     // tells the host at once what it has not been told.
     const HostUpdates updates = hostUpdatesOf(params.plainValues[ParamHostUpdates].load());
     const bool changed =
         controls.target != report.seenTarget || controls.ceiling != report.seenCeiling ||
         controls.paused != report.seenPaused || controls.platform != report.seenPlatform ||
-        updates != report.seenHostUpdates || controls.noTransportNotice != report.seenNotice;
+        updates != report.seenHostUpdates || controls.noTransportNotice != report.seenNotice ||
+        controls.waitingForPlay != report.seenWaiting;
     if (changed) {
         report.seenTarget = controls.target;
         report.seenCeiling = controls.ceiling;
@@ -134,6 +139,7 @@ void publishMeters(ReportState& report, ParamState& params, HostLink host,
         report.seenPlatform = controls.platform;
         report.seenHostUpdates = updates;
         report.seenNotice = controls.noTransportNotice;
+        report.seenWaiting = controls.waitingForPlay;
     } else if (!block.blockClosed) {
         return;
     }

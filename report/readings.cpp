@@ -62,6 +62,7 @@ PassValues passValuesFor(const MeterSnapshot& m, const PassControls& controls) {
     pass.truePeakRatioDb = truePeakForRatioDb(m.truePeak);
     pass.recentPeakRatioDb = truePeakForRatioDb(m.recentTruePeak);
     pass.noTransportNotice = controls.noTransportNotice;
+    pass.waitingForPlay = controls.waitingForPlay;
     pass.measurementValid = pass.passIntegrated > kMeterFloor &&
                             static_cast<double>(m.blocksTotal) * kBlockSeconds >= kValidFromSeconds;
     pass.loudMasterActive = false;

@@ -18,6 +18,7 @@ struct PassControls {
     int32_t platform;  // preset row; out-of-range rows count as 0
     bool paused;
     bool noTransportNotice;  // the status line says "Host has no transport"
+    bool waitingForPlay;     // "While playing" holds the measurement: the transport stands
 };
 
 // Values computed once at the start of a publishing pass.
@@ -35,6 +36,7 @@ struct PassValues {
     bool loudMasterActive;
     float effectiveCeiling;
     bool noTransportNotice;  // Status says "Host has no transport"
+    bool waitingForPlay;     // "While playing" holds the measurement: the transport stands
     float recentPeakDb;      // true peak of the last 3 s, [-70, 12]
     float blockPeakDb;       // true peak of the latest 100 ms block, [-70, 12]
     // The highest and the recent true peak without the top of the True Peak

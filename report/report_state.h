@@ -49,6 +49,9 @@ struct ReportState {
     // Holder of the measurement: whether the last pass said "Host has no
     // transport". Not touched by the reset.
     bool seenNotice;
+    // Holder of the measurement: whether the last pass found the measurement
+    // held until the transport plays.
+    bool seenWaiting;
 };
 
 static_assert(std::atomic<char>::is_always_lock_free);

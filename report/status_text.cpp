@@ -10,14 +10,17 @@ namespace orlavex {
 namespace {
 
 double shown(float v) {
-    return static_cast<double>(v);
+    return shownToOneDecimal(v);
 }
 
 }  // namespace
 
 void composeStatus(const ParamState& params, const PassValues& pass, char (&s)[kStatusTextSize]) {
     const bool paused = switchOn(params.plainValues[ParamPause].load());
-    const StatusVerdict v = statusVerdictOf(pass, paused);
+    statusLineOf(statusVerdictOf(pass, paused), s);
+}
+
+void statusLineOf(const StatusVerdict& v, char (&s)[kStatusTextSize]) {
     const double a = shown(v.amount);
     switch (v.kind) {
         case StatusKind::NoTransport:
@@ -28,6 +31,9 @@ void composeStatus(const ParamState& params, const PassValues& pass, char (&s)[k
             break;
         case StatusKind::Measuring:
             formatText(s, sizeof s, "%s", kStartStatusLine);
+            break;
+        case StatusKind::WaitingForPlay:
+            formatText(s, sizeof s, "Waiting for playback");
             break;
         case StatusKind::NotNormalized:
             formatText(s, sizeof s, "Not normalized: plays as is");
@@ -54,7 +60,10 @@ void composeStatus(const ParamState& params, const PassValues& pass, char (&s)[k
 }
 
 void composePeakStatus(const PassValues& pass, char (&s)[kStatusTextSize]) {
-    const PeakStatusVerdict v = peakStatusVerdictOf(pass);
+    peakStatusLineOf(peakStatusVerdictOf(pass), s);
+}
+
+void peakStatusLineOf(const PeakStatusVerdict& v, char (&s)[kStatusTextSize]) {
     const double a = shown(v.amount);
     switch (v.kind) {
         case PeakStatusKind::NoPeak:

@@ -7,6 +7,7 @@
 
 #include "publish_meters.h"
 #include "status_handover.h"
+#include "status_verdict.h"
 
 namespace orlavex {
 
@@ -15,6 +16,11 @@ namespace orlavex {
 void composeStatus(const ParamState& params, const PassValues& pass,
                    char (&scratch)[kStatusTextSize]);
 void composePeakStatus(const PassValues& pass, char (&scratch)[kStatusTextSize]);
+
+// [any] The line of a verdict: what the two above write, and what the LV2
+// UI shows from the verdict outputs.
+void statusLineOf(const StatusVerdict& verdict, char (&scratch)[kStatusTextSize]);
+void peakStatusLineOf(const PeakStatusVerdict& verdict, char (&scratch)[kStatusTextSize]);
 
 // [audio] Swaps the composed line in when it differs from the shown one, counts the
 // change in `serial` (mod 1000) and publishes the serial as parameter `index`;

@@ -12,7 +12,9 @@ StatusVerdict statusVerdictOf(const PassValues& pass, bool paused) {
     const float d = pass.passIntegrated - pass.passTarget;
     if (pass.noTransportNotice) return {K::NoTransport, 0.0f};
     if (paused) return {K::Paused, 0.0f};
-    if (!pass.measurementValid) return {K::Measuring, 0.0f};
+    // Nothing measured yet: measuring, or held until the transport plays.
+    if (!pass.measurementValid)
+        return {pass.waitingForPlay ? K::WaitingForPlay : K::Measuring, 0.0f};
     if (mode == NormalizationMode::NoNormalization) return {K::NotNormalized, 0.0f};
     if (std::fabs(d) <= pass.preset->tolerance) return {K::OnTarget, 0.0f};
     if (d > 0.0f && mode == NormalizationMode::TargetOnly) return {K::AboveTarget, d};

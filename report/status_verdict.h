@@ -12,18 +12,19 @@ namespace orlavex {
 
 // What the selected platform does with the programme.
 enum class StatusKind : int32_t {
-    Measuring = 0,      // "Measuring..."
-    Paused = 1,         // "Paused"
-    NotNormalized = 2,  // "Not normalized: plays as is"
-    OnTarget = 3,       // "On target"
-    AboveTarget = 4,    // "%.1f LU above target"
-    TurnedDown = 5,     // "Turned down %.1f dB"
-    TurnedUp = 6,       // "Turned up %.1f dB"
-    PlaysQuieter = 7,   // "Plays %.1f dB quieter"
-    BelowTarget = 8,    // "%.1f LU below target"
-    NoTransport = 9,    // "Host has no transport", for a few seconds, before every other line
+    Measuring = 0,        // "Measuring..."
+    Paused = 1,           // "Paused"
+    NotNormalized = 2,    // "Not normalized: plays as is"
+    OnTarget = 3,         // "On target"
+    AboveTarget = 4,      // "%.1f LU above target"
+    TurnedDown = 5,       // "Turned down %.1f dB"
+    TurnedUp = 6,         // "Turned up %.1f dB"
+    PlaysQuieter = 7,     // "Plays %.1f dB quieter"
+    BelowTarget = 8,      // "%.1f LU below target"
+    NoTransport = 9,      // "Host has no transport", for a few seconds, before every other line
+    WaitingForPlay = 10,  // "Waiting for playback": "While playing", the transport stands
 };
-inline constexpr int32_t kStatusKindCount = 10;
+inline constexpr int32_t kStatusKindCount = 11;
 
 // How the true peak stands against the ceiling in force.
 enum class PeakStatusKind : int32_t {

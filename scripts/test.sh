@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps
 # Ardour is the real host of the "ardour" test; without it that test is skipped.
 ./scripts/install-deps ardour || echo "test.sh: could not install ardour; the Ardour test will be skipped" >&2
+# Qtractor (under Xvfb, on JACK's dummy backend) is the real host of the
+# "qtractor" test; without them that test is skipped.
+./scripts/install-deps qtractor jackd2 xvfb x11-utils ||
+  echo "test.sh: could not install qtractor; the Qtractor test will be skipped" >&2
 # Chromium draws orlavex-scan's plots in their test; without it only the SVG is checked.
 ./scripts/install-deps chromium || echo "test.sh: could not install chromium; plots are checked as SVG only" >&2
 

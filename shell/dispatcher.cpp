@@ -9,6 +9,7 @@
 #include "../params/param_values.h"
 #include "../params/platform_presets.h"
 #include "../report/param_display.h"
+#include "editor_link.h"
 #include "plugin_instance.h"
 
 namespace orlavex {
@@ -43,10 +44,19 @@ VstIntPtr dispatcher(AEffect* effect, std::int32_t opcode, std::int32_t index, V
 
     switch (opcode) {
         case effClose:
+            closeEditor(*instance);
             destroyInstance(instance);
             return 0;
         case effSetProgram:
             if (isProgramValue(value)) {
+                instance->params.hostHasDriven.store(true, std::memory_order_relaxed);
+            }
+            // The program in force is no change: the user's Target and TP
+            // Ceiling stay, as for a write of the platform in force to
+            // Platform, so a host that sets the saved program after the
+            // saved chunk keeps the user's values.
+            if (isProgramValue(value) &&
+                value != instance->params.platformIndex.load(std::memory_order_relaxed)) {
                 selectPlatform(instance->params, static_cast<std::int32_t>(value));
                 announceControls(instance->params, hostLinkOf(*instance));
             }
@@ -98,12 +108,25 @@ VstIntPtr dispatcher(AEffect* effect, std::int32_t opcode, std::int32_t index, V
             return kVstVersion;
         case effMainsChanged:
             // Switching off is the end of a stream; switching on needs
-            // nothing, as the flush leaves the measurement able to go on.
-            if (value == 0) instance->params.endOfStreamRequested.store(1);
+            // nothing for the measurement, as the flush leaves it able to go
+            // on, and ends the host's setting up of a session.
+            if (value == 0) {
+                instance->params.endOfStreamRequested.store(1);
+            } else {
+                instance->params.hostHasDriven.store(true, std::memory_order_relaxed);
+            }
+            return 0;
+        case effStartProcess:
+            instance->params.hostHasDriven.store(true, std::memory_order_relaxed);
             return 0;
         case effStopProcess:
             instance->params.endOfStreamRequested.store(1);
             return 0;
+        case effEditGetRect:
+        case effEditOpen:
+        case effEditClose:
+        case effEditIdle:
+            return editorDispatch(*instance, opcode, ptr);
         case effSetProcessPrecision:
             return value == kVstProcessPrecision32 ? 1 : 0;
         default:

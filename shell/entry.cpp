@@ -9,6 +9,7 @@
 #include "../report/report_state.h"
 #include "audio_callbacks.h"
 #include "dispatcher.h"
+#include "editor_link.h"
 #include "parameter_callbacks.h"
 #include "plugin_instance.h"
 
@@ -34,6 +35,8 @@ void fillEffect(PluginInstance& instance) {
     e.numInputs = 2;
     e.numOutputs = 2;
     e.flags = effFlagsCanReplacing | effFlagsProgramChunks;
+    // Without the editor module or a display the host offers its own view.
+    if (editorOffered()) e.flags |= effFlagsHasEditor;
     e.ioRatio = 1.0f;
     e.object = &instance;
     e.user = nullptr;

@@ -22,6 +22,7 @@
 #include "../params/host_link.h"
 #include "../params/param_state.h"
 #include "../report/report_state.h"
+#include "editor_link.h"
 
 namespace orlavex {
 
@@ -57,6 +58,10 @@ struct PluginInstance {
     // --- Reporting (report/): written by whoever holds the measurement; the
     // status lines are read by any thread (see ReportState) ---
     ReportState report;
+
+    // --- The editor window, when the host opened it (editor_link.h): the
+    // host's GUI thread ---
+    EditorLink editorLink;
 };
 
 static_assert(std::atomic<uint32_t>::is_always_lock_free);

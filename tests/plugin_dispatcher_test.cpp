@@ -119,10 +119,13 @@ TEST(Dispatcher, ProgramFiveSelectsAmazonMusicAndAnnouncesTheControls) {
     }
     EXPECT_EQ(calls[7].opcode, audioMasterUpdateDisplay);
 
-    // The same program again sets and announces again.
+    // The program in force again is no change: the user's Target stays and
+    // nothing is announced.
+    host.set(1, 0.4f);
     host.clearCalls();
     host.dispatch(effSetProgram, 0, 5);
-    EXPECT_EQ(host.calls().size(), 8u);
+    EXPECT_EQ(host.display(1), "-20.0 LUFS");
+    EXPECT_TRUE(host.calls().empty());
 }
 
 TEST(Dispatcher, OutOfRangeProgramsChangeNothing) {

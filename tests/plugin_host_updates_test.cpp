@@ -145,6 +145,33 @@ TEST(HostUpdates, LiveKeepsTheHostUpToDateAndNeverRepeatsAValue) {
     EXPECT_EQ(r.stale, 0);
 }
 
+// A master louder than the readings' range (+6 to +8 LUFS against a top of
+// +5): the host holds the top of the range, and the readings that move above
+// it are not announced again with the value it holds, in either mode.
+TEST(HostUpdates, ReadingsBeyondTheirRangeAreNotAnnouncedAgain) {
+    for (const float mode : {kLive, kOnceASecond}) {
+        SCOPED_TRACE(mode == kLive ? "Live" : "Once a second");
+        Instance host;
+        host.setSampleRate(static_cast<float>(kRate));
+        host.set(kHostUpdates, mode);
+        HostView view(host);
+        Fed r;
+        for (int k = 0; k < 12; ++k) {
+            feed(host, view, tone(6.0 + (k % 3), 0.5), r, mode == kLive);
+        }
+        EXPECT_EQ(host.get(orlavex::ParamMomentary), 1.0f);
+        EXPECT_EQ(view.repeats, 0);
+        EXPECT_EQ(r.stale, 0);
+        // Back in range the host is told again.
+        feed(host, view, tone(-10.0, 3.0), r, mode == kLive);
+        EXPECT_LT(view.told[orlavex::ParamMomentary], 1.0f);
+        if (mode == kLive) {
+            EXPECT_TRUE(view.upToDate(host));
+        }
+        EXPECT_EQ(view.repeats, 0);
+    }
+}
+
 TEST(HostUpdates, OnceASecondAnnouncesInOnePassASecondApart) {
     Instance host;
     host.setSampleRate(static_cast<float>(kRate));

@@ -204,7 +204,7 @@ TEST(Params, WhatIsAnnouncedAndWhatIsIgnored) {
         {"Next press", set(4, 1.0f), Outcome::Announces},
         {"Reset press", set(5, 1.0f), Outcome::Announces},
         {"other program", program(5), Outcome::Announces},
-        {"current program", program(0), Outcome::Announces},
+        {"current program", program(0), Outcome::ChangesNothing},
         {"Target", set(1, 0.3f), Outcome::StoresSilently},
         {"TP Ceiling", set(2, 0.3f), Outcome::StoresSilently},
         {"Pause", set(6, 1.0f), Outcome::StoresSilently},

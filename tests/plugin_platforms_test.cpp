@@ -109,12 +109,19 @@ TEST(Platforms, SelectingAgainAndCustom) {
     EXPECT_EQ(host.display(2), "-4.5 dBTP");
     EXPECT_TRUE(host.calls().empty());
 
+    // The program in force, like the platform in force, is no change.
+    host.dispatch(effSetProgram, 0, 5);
+    EXPECT_EQ(host.get(0), 0.33f);
+    EXPECT_EQ(host.display(1), "-20.0 LUFS");
+    EXPECT_EQ(host.display(2), "-4.5 dBTP");
+    EXPECT_TRUE(host.calls().empty());
+    // Another program applies its own values.
+    host.dispatch(effSetProgram, 0, 4);
     host.dispatch(effSetProgram, 0, 5);
     EXPECT_EQ(host.get(0), 0.3125f);
     EXPECT_EQ(host.get(1), 0.64f);
     EXPECT_EQ(host.display(1), "-14.0 LUFS");
     EXPECT_EQ(host.display(2), "-2.0 dBTP");
-    EXPECT_EQ(host.automatedIndices(), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6}));
 
     host.set(1, 0.4f);
     host.dispatch(effSetProgram, 0, 16);

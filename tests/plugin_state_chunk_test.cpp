@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vst_host.h"
@@ -148,23 +150,210 @@ TEST(StateChunk, ParametersAloneRestoreInIndexOrder) {
     EXPECT_EQ(controlsOf(restored).texts, controlsOf(saved).texts);
 }
 
-TEST(StateChunk, ARestoreAnnouncesTheControlsOnlyWhenOneChanged) {
+// A restore tells the host of the controls whose value changed, each once,
+// with the value the host can read back, and of nothing else: a host takes
+// each announcement as an edit (Qtractor records each as an undo step, and a
+// reopened session would come back modified).
+TEST(StateChunk, ARestoreAnnouncesExactlyTheControlsItChanged) {
+    struct Case {
+        const char* what;
+        void (*differ)(Instance&);  // what the restored instance has otherwise
+        std::vector<std::int32_t> announced;
+    };
+    const Case cases[] = {
+        {"the same state", [](Instance&) {}, {}},
+        {"Target", [](Instance& h) { h.set(kTarget, 0.2f); }, {kTarget}},
+        {"TP Ceiling", [](Instance& h) { h.set(kCeiling, 0.9f); }, {kCeiling}},
+        {"Pause", [](Instance& h) { h.set(kPause, 0.0f); }, {kPause}},
+        {"Host Updates", [](Instance& h) { h.set(kHostUpdates, 0.0f); }, {kHostUpdates}},
+        {"Transport", [](Instance& h) { h.set(kTransport, 0.0f); }, {kTransport}},
+        {"Transport and Pause",
+         [](Instance& h) {
+             h.set(kTransport, 0.5f);
+             h.set(kPause, 0.0f);
+         },
+         {kPause, kTransport}},
+        // Another platform brings its own target and ceiling.
+        {"Platform",
+         [](Instance& h) { h.dispatch(effSetProgram, 0, 3); },
+         {kPlatform, kTarget, kCeiling}},
+        // The platform in force shown with another normalized value: the
+        // host's view changes.
+        {"Platform's host value", [](Instance& h) { h.set(kPlatform, 0.51f); }, {kPlatform}},
+    };
     Instance saved;
     setUserState(saved);
     const std::vector<std::uint8_t> chunk = getChunk(saved);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Instance restored;
+        ASSERT_EQ(setChunk(restored, chunk), 1);
+        c.differ(restored);
+        restored.clearCalls();
+        ASSERT_EQ(setChunk(restored, chunk), 1);
+        EXPECT_EQ(restored.automatedIndices(), c.announced);
+        const std::vector<testhost::HostCall> calls = restored.calls();
+        for (const testhost::HostCall& call : calls) {
+            if (call.opcode == audioMasterAutomate) {
+                EXPECT_EQ(call.opt, restored.get(call.index)) << call.index;
+            }
+        }
+        // The display update closes an announcement, and only one.
+        const std::size_t updates = static_cast<std::size_t>(
+            std::count_if(calls.begin(), calls.end(), [](const testhost::HostCall& call) {
+                return call.opcode == audioMasterUpdateDisplay;
+            }));
+        EXPECT_EQ(updates, c.announced.empty() ? 0u : 1u);
+        if (!calls.empty()) {
+            EXPECT_EQ(calls.back().opcode, audioMasterUpdateDisplay);
+        }
+        EXPECT_EQ(controlsOf(restored).texts, controlsOf(saved).texts);
+    }
+}
+
+// A chunk restored into an instance the host has not driven yet is a saved
+// session being set up (Qtractor restores the chunk, then sets the values it
+// saved): no control is named, so no host records an edit, and one display
+// update asks the host to read the values again. Once the host has set a
+// control, chosen a program or switched the plug-in on, a restore names
+// what it changed.
+TEST(StateChunk, ARestoreIntoAFreshInstanceOnlyAsksTheHostToReadAgain) {
+    Instance saved;
+    setUserState(saved);
+    const std::vector<std::uint8_t> chunk = getChunk(saved);
+    {
+        Instance fresh;
+        fresh.clearCalls();
+        ASSERT_EQ(setChunk(fresh, chunk), 1);
+        const std::vector<testhost::HostCall> calls = fresh.calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].opcode, audioMasterUpdateDisplay);
+        EXPECT_EQ(controlsOf(fresh).texts, controlsOf(saved).texts);
+    }
+    {
+        Instance fresh;  // a fresh instance's own state: nothing changes
+        const std::vector<std::uint8_t> own = getChunk(fresh);
+        fresh.clearCalls();
+        ASSERT_EQ(setChunk(fresh, own), 1);
+        EXPECT_TRUE(fresh.calls().empty());
+    }
+    struct Driving {
+        const char* what;
+        void (*drive)(Instance&);
+    };
+    const Driving drivings[] = {
+        {"a control set", [](Instance& h) { h.set(kPause, 0.0f); }},
+        {"a program chosen", [](Instance& h) { h.dispatch(effSetProgram, 0, 0); }},
+        {"switched on", [](Instance& h) { h.dispatch(effMainsChanged, 0, 1); }},
+        {"processing started", [](Instance& h) { h.dispatch(effStartProcess); }},
+        {"a chunk restored before", [](Instance& h) { setChunk(h, getChunk(h)); }},
+    };
+    for (const Driving& d : drivings) {
+        SCOPED_TRACE(d.what);
+        Instance driven;
+        d.drive(driven);
+        driven.clearCalls();
+        ASSERT_EQ(setChunk(driven, chunk), 1);
+        EXPECT_EQ(driven.automatedIndices(),
+                  (std::vector<std::int32_t>{kPlatform, kTarget, kCeiling, kPause, kHostUpdates,
+                                             kTransport}));
+    }
+}
+
+// Hosts set the saved program after the chunk (Qtractor does, after loading
+// a preset or a session) or before it: either way the user's Target and TP
+// Ceiling stay, and the program set after the chunk announces nothing.
+TEST(StateChunk, TheSavedProgramBeforeOrAfterTheChunkKeepsTheUsersValues) {
+    Instance saved;
+    setUserState(saved);
+    const std::vector<std::uint8_t> chunk = getChunk(saved);
+    const VstIntPtr program = saved.dispatch(effGetProgram);
+    ASSERT_EQ(program, 8);  // Deezer
+    for (const bool programFirst : {false, true}) {
+        SCOPED_TRACE(programFirst ? "program, then chunk" : "chunk, then program");
+        Instance restored;
+        if (programFirst) restored.dispatch(effSetProgram, 0, program);
+        ASSERT_EQ(setChunk(restored, chunk), 1);
+        restored.clearCalls();
+        if (!programFirst) restored.dispatch(effSetProgram, 0, program);
+        EXPECT_TRUE(restored.calls().empty());
+        EXPECT_EQ(controlsOf(restored).texts, controlsOf(saved).texts);
+        EXPECT_EQ(restored.display(kTarget), "-17.5 LUFS");
+        EXPECT_EQ(restored.display(kCeiling), "-2.3 dBTP");
+    }
+}
+
+// A chunk handed to one thread stays as it was handed until that thread
+// asks again, however often other threads save other states meanwhile.
+TEST(StateChunk, AThreadsChunkStaysWholeUntilItsNextSave) {
+    Instance host;
+    setUserState(host);
+    void* mine = nullptr;
+    ASSERT_EQ(host.dispatch(effGetChunk, 0, 0, &mine), 28);
+    const auto* bytes = static_cast<const std::uint8_t*>(mine);
+    const std::vector<std::uint8_t> handed(bytes, bytes + 28);
+    for (int round = 0; round < 3 * 8; ++round) {
+        std::thread other([&] {
+            host.set(kTarget, 0.1f * static_cast<float>(round % 10));
+            (void)getChunk(host);
+        });
+        other.join();
+    }
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 28), handed);
+    // The same thread's next save is the state now in force.
     Instance restored;
-    restored.clearCalls();
-    ASSERT_EQ(setChunk(restored, chunk), 1);
-    const std::vector<std::int32_t> announced = restored.automatedIndices();
-    EXPECT_EQ(announced, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6}));
-    for (const testhost::HostCall& c : restored.calls()) {
-        if (c.opcode == audioMasterAutomate) {
-            EXPECT_EQ(c.opt, restored.get(c.index)) << c.index;
+    ASSERT_EQ(setChunk(restored, getChunk(host)), 1);
+    EXPECT_EQ(controlsOf(restored).texts, controlsOf(host).texts);
+}
+
+// Two host threads save while a third moves a control: every chunk a saving
+// thread copies restores (its checksum holds) and is one of the states the
+// control passed through. Under ThreadSanitizer this also shows that no
+// saver's copy races another's write.
+TEST(StateChunk, ChunksSavedOnTwoThreadsWhileAControlMovesAllRestore) {
+    Instance host;
+    setUserState(host);
+    std::atomic<bool> stop{false};
+    std::thread mover([&] {
+        for (int i = 0; !stop.load(); ++i) host.set(kTarget, (i % 2 == 0) ? 0.2f : 0.8f);
+    });
+    constexpr int kSaves = 4000;
+    auto saver = [&](std::vector<std::vector<std::uint8_t>>& copies) {
+        for (int i = 0; i < kSaves; ++i) {
+            void* data = nullptr;
+            const VstIntPtr size = host.dispatch(effGetChunk, 0, 0, &data);
+            std::vector<std::uint8_t> copy(static_cast<std::size_t>(size));
+            // A slow copy, as a host that compresses while it reads.
+            for (std::size_t b = 0; b < copy.size(); ++b) {
+                copy[b] = static_cast<const std::uint8_t*>(data)[b];
+                std::this_thread::yield();
+            }
+            copies.push_back(std::move(copy));
+        }
+    };
+    std::vector<std::vector<std::uint8_t>> first, second;
+    std::thread savers[] = {std::thread(saver, std::ref(first)),
+                            std::thread(saver, std::ref(second))};
+    for (std::thread& t : savers) t.join();
+    stop.store(true);
+    mover.join();
+
+    int failed = 0;
+    for (const auto* copies : {&first, &second}) {
+        for (const std::vector<std::uint8_t>& copy : *copies) {
+            Instance restored;
+            if (setChunk(restored, copy) != 1) {
+                ++failed;
+                continue;
+            }
+            const std::string target = restored.display(kTarget);
+            EXPECT_TRUE(target == "-25.0 LUFS" || target == "-10.0 LUFS" || target == "-17.5 LUFS")
+                << target;
+            EXPECT_EQ(restored.display(kPlatform), "Deezer");
         }
     }
-    restored.clearCalls();
-    ASSERT_EQ(setChunk(restored, chunk), 1);
-    EXPECT_TRUE(restored.calls().empty());
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(first.size() + second.size(), 2u * kSaves);
 }
 
 TEST(StateChunk, BadChunksChangeNothing) {

@@ -119,16 +119,30 @@ struct SignalTextCase {
 TEST(HostText, OutputTextsFromSignals) {
     const double none = std::numeric_limits<double>::quiet_NaN();
     const SignalTextCase cases[] = {
-        {none, 0.0, -14.0f, 7, "-inf LUFS"},  {none, 0.0, -14.0f, 20, "--"},
-        {none, 0.0, -14.0f, 80, "--"},        {none, 0.0, -14.0f, 17, "OK"},
-        {none, 0.0, -14.0f, 14, "00:00:00"},  {none, 0.0, -14.0f, 15, "+0.0 dB"},
-        {none, 0.0, -14.0f, 10, "0.0 LU"},    {-69.9, 1.0, -14.0f, 7, "-69.9 LUFS"},
-        {0.1, 1.0, -14.0f, 7, "+0.1 LUFS"},   {0.02, 1.0, -14.0f, 7, "0.0 LUFS"},
-        {-0.02, 1.0, -14.0f, 7, "-0.0 LUFS"}, {3.2, 1.0, -14.0f, 7, "+3.2 LUFS"},
-        {-20.0, 3.5, -17.5f, 15, "+2.5 dB"},  {-20.0, 3.5, -21.5f, 15, "-1.5 dB"},
-        {-26.1, 1.0, -14.0f, 20, "-12.1 LU"}, {-13.98, 1.0, -14.0f, 20, "+0.0 LU"},
-        {0.0, 1.0, -14.0f, 17, "OVER"},       {none, 0.0, -14.0f, 11, "-inf dBTP"},
+        {none, 0.0, -14.0f, 7, "-inf LUFS"},
+        {none, 0.0, -14.0f, 20, "--"},
+        {none, 0.0, -14.0f, 80, "--"},
+        {none, 0.0, -14.0f, 17, "OK"},
+        {none, 0.0, -14.0f, 14, "00:00:00"},
+        {none, 0.0, -14.0f, 15, "+0.0 dB"},
+        {none, 0.0, -14.0f, 10, "0.0 LU"},
+        {-69.9, 1.0, -14.0f, 7, "-69.9 LUFS"},
+        {0.1, 1.0, -14.0f, 7, "+0.1 LUFS"},
+        {0.02, 1.0, -14.0f, 7, "0.0 LUFS"},
+        {-0.02, 1.0, -14.0f, 7, "0.0 LUFS"},
+        {3.2, 1.0, -14.0f, 7, "+3.2 LUFS"},
+        {-20.0, 3.5, -17.5f, 15, "+2.5 dB"},
+        {-20.0, 3.5, -21.5f, 15, "-1.5 dB"},
+        {-26.1, 1.0, -14.0f, 20, "-12.1 LU"},
+        {-13.98, 1.0, -14.0f, 20, "+0.0 LU"},
+        {0.0, 1.0, -14.0f, 17, "OVER"},
+        {none, 0.0, -14.0f, 11, "-inf dBTP"},
         {-20.0, 1.0, -14.0f, 17, "OK"},
+        // A sine's PLR and PSR are 0 LU to within rounding, either side.
+        {-18.0, 4.0, -14.0f, orlavex::ParamPlr, "0.0 LU"},
+        {-18.0, 4.0, -14.0f, orlavex::ParamPsr, "0.0 LU"},
+        {-23.0, 4.0, -14.0f, orlavex::ParamPlr, "0.0 LU"},
+        {-23.0, 4.0, -14.0f, orlavex::ParamPsr, "0.0 LU"},
     };
     for (const SignalTextCase& c : cases) {
         Instance host;

@@ -253,3 +253,114 @@ TEST(Transport, TheHostIsAskedOncePerCallback) {
 }
 
 }  // namespace
+
+namespace {
+
+bool saysNoTransport(TransportHost& t) {
+    return t.host.display(ParamStatus) == "Host has no transport";
+}
+
+// A host that has a transport may miss one answer (0 from audioMasterGetTime)
+// now and then: the play state seen before stands, a start that comes with
+// the next answer still restarts the measurement, and Status never says the
+// host has no transport.
+TEST(Transport, AMissingAnswerFromAHostWithATransportForgetsNothing) {
+    for (const Mode mode : {Mode::ResetOnPlay, Mode::WhilePlaying}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        TransportHost t(mode);
+        bool noticed = false;
+        t.play(mode == Mode::ResetOnPlay ? false : true);
+        for (int k = 0; k < 50; ++k) {
+            t.run(0.1, -20.0);
+            noticed = noticed || saysNoTransport(t);
+        }
+        // The callback in which the transport starts gets no answer.
+        t.play(false);
+        t.run(0.1, -20.0);
+        t.hasTransport = false;
+        t.play(true);
+        t.run(512.0 / kRate, -20.0);
+        noticed = noticed || saysNoTransport(t);
+        t.hasTransport = true;
+        t.info.flags |= kVstTransportChanged;
+        for (int k = 0; k < 10; ++k) {
+            t.run(0.1, -20.0);
+            noticed = noticed || saysNoTransport(t);
+        }
+        EXPECT_EQ(t.time(), "00:00:01");
+        EXPECT_FALSE(noticed);
+    }
+}
+
+// Under "While playing" with the transport stopped nothing is measured, and
+// Status says that the meter waits for the transport rather than
+// "Measuring...".
+TEST(Transport, WhilePlayingWithTheTransportStoppedSaysItWaits) {
+    TransportHost t(Mode::WhilePlaying);
+    t.run(1.0, -20.0);
+    EXPECT_EQ(t.host.display(ParamStatus), "Waiting for playback");
+    t.play(true);
+    t.run(1.0, -20.0);
+    EXPECT_EQ(t.host.display(ParamStatus), "Measuring...");
+    t.run(3.0, -20.0);
+    EXPECT_EQ(t.host.display(ParamStatus), "Turned up 6.0 dB");
+    // Stopped after a measurement: the verdict on what was measured stands.
+    t.play(false);
+    t.run(1.0, -20.0);
+    EXPECT_EQ(t.host.display(ParamStatus), "Turned up 6.0 dB");
+    // Paused says so first.
+    t.host.set(ParamReset, 1.0f);
+    t.host.set(ParamPause, 1.0f);
+    t.run(0.5, -20.0);
+    EXPECT_EQ(t.host.display(ParamStatus), "Paused");
+    t.host.set(ParamPause, 0.0f);
+    t.run(0.5, -20.0);
+    EXPECT_EQ(t.host.display(ParamStatus), "Waiting for playback");
+    // Reset on play measures while stopped: "Measuring...".
+    t.host.set(ParamTransport, normalizedMode(Mode::ResetOnPlay));
+    t.run(0.5, -20.0);
+    EXPECT_EQ(t.host.display(ParamStatus), "Measuring...");
+}
+
+// A host without a transport is told so once for each choice of a mode that
+// follows the transport: switching from "Reset on play" to "While playing"
+// is a new choice, as is coming back from "Free".
+TEST(Transport, TheNoTransportNoticeComesOnceForEachChoiceOfMode) {
+    TransportHost t(Mode::ResetOnPlay);
+    t.hasTransport = false;
+    const auto noticeOnce = [&t] {
+        t.run(0.1, -20.0);
+        EXPECT_TRUE(saysNoTransport(t));
+        t.run(5.0, -20.0);
+        EXPECT_FALSE(saysNoTransport(t));
+    };
+    noticeOnce();
+    t.host.set(ParamTransport, normalizedMode(Mode::WhilePlaying));
+    noticeOnce();
+    t.host.set(ParamTransport, normalizedMode(Mode::ResetOnPlay));
+    noticeOnce();
+    t.host.set(ParamTransport, normalizedMode(Mode::Free));
+    t.run(0.5, -20.0);
+    EXPECT_FALSE(saysNoTransport(t));
+    t.host.set(ParamTransport, normalizedMode(Mode::WhilePlaying));
+    noticeOnce();
+}
+
+// A host that stops answering for good (longer than a second) has no
+// transport from then on: the mode behaves as Free and Status says so.
+TEST(Transport, AHostThatStopsAnsweringForGoodHasNoTransport) {
+    TransportHost t(Mode::WhilePlaying);
+    t.play(false);
+    t.run(1.0, -20.0);
+    EXPECT_EQ(t.time(), "00:00:00");
+    t.hasTransport = false;
+    bool noticed = false;
+    for (int k = 0; k < 30; ++k) {
+        t.run(0.1, -20.0);
+        noticed = noticed || saysNoTransport(t);
+    }
+    EXPECT_TRUE(noticed);
+    EXPECT_EQ(t.time(), "00:00:02");  // measured as Free after a second
+}
+
+}  // namespace

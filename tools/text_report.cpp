@@ -1,14 +1,17 @@
 #include "text_report.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace scan {
 
 namespace {
 
+// `value` with a one-decimal `format`; a value that rounds to zero there is
+// written as +0, so that no line reads "-0.0" (a sine's PLR of -0.007 LU).
 std::string formatted(const char* format, double value) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
+    std::snprintf(buffer, sizeof buffer, format, std::fabs(value) < 0.05 ? 0.0 : value);
     return buffer;
 }
 

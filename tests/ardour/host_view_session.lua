@@ -112,6 +112,7 @@ close_session()
 
 s = load_session(session_dir, "hostview")
 if not s then fail("could not load the saved session") end
+mark("saved Reopened")
 run_seconds(0.2)
 local route = s:route_by_name("Meter")
 if route:isnil() then fail("the loaded session has no Meter track") end
@@ -129,6 +130,10 @@ end
 print(string.format("restored %.9g %.9g %.9g %.9g %.9g", restored_value(0) * 16,
   -30 + 25 * restored_value(1), -6 + 6 * restored_value(2), restored_value(6),
   2 * restored_value(81)))
+-- Reopened, the session is as saved: not modified (the window title would
+-- show "*"), also after the plug-in ran a while.
+run_seconds(2)
+mark("end Reopened")
 -- Closing a loaded session waits for ever in ardour7-lua 7.3; the process
 -- ends here instead, with nothing left to save.
 print("done")

@@ -368,6 +368,11 @@ def host_view(staged, probe):
     if restored is None or any(abs(a - b) > 1e-3 for a, b in zip(restored, expected)):
         failures.append(f"the loaded session has {restored}, saved {expected}")
 
+    print(f"  reopened: {counts.get('Reopened', '?')} set_dirty calls in the 2 s after loading")
+    if counts.get("Reopened") != 0:
+        failures.append(f"the reopened session was marked dirty ({counts.get('Reopened')}"
+                        " set_dirty calls)")
+
     for f in failures:
         print("FAILED: " + f)
     if failures:

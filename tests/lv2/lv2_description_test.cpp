@@ -102,7 +102,7 @@ std::size_t labelCount(const PortInfo& p) {
         case PortLabels::Platforms:
             return 17;
         case PortLabels::StatusKinds:
-            return 10;
+            return 11;
         case PortLabels::TransportModes:
             return 3;
         case PortLabels::PeakStatusKinds:
@@ -134,7 +134,7 @@ TEST(Lv2Description, Lv2infoListsEveryPortWithItsProperties) {
         const PortInfo& want = portInfo(i);
         const ListedPort& got = ports.at(static_cast<int>(i));
         EXPECT_EQ(got.fields.at("Symbol"), want.symbol) << i;
-        EXPECT_EQ(got.fields.at("Name"), want.name) << i;
+        EXPECT_EQ(got.fields.at("Name"), shownPortName(i)) << i;
         if (want.kind == PortKind::AudioIn || want.kind == PortKind::AudioOut ||
             want.kind == PortKind::PositionIn) {
             continue;
@@ -161,26 +161,36 @@ TEST(Lv2Description, Lv2infoListsEveryPortWithItsProperties) {
 // Each control port's unit as lilv reads it from the description: the
 // plug-in's own LUFS, LU and dBTP with their symbols, or dB and seconds of
 // the LV2 units vocabulary; a port named as a VST 2 parameter has that
-// parameter's unit.
+// parameter's unit. An output's unit renders the number alone and its name
+// carries the unit, so that a host's value box has room for the number
+// (Ardour's holds about eight characters); a control's value shows its unit.
 TEST(Lv2Description, EveryControlPortStatesItsUnit) {
     const std::string units = "http://lv2plug.in/ns/extensions/units#";
+    const std::string own = "urn:kestrowyn:orlavex#";
     struct UnitNode {
-        std::string uri, symbol;
+        std::string uri, symbol, render;
         bool ownUnit;  // described in the bundle, symbol included
     };
-    const std::map<PortUnit, UnitNode> wanted = {
-        {PortUnit::Lufs, {"urn:kestrowyn:orlavex#lufs", "LUFS", true}},
-        {PortUnit::Lu, {"urn:kestrowyn:orlavex#lu", "LU", true}},
-        {PortUnit::Dbtp, {"urn:kestrowyn:orlavex#dbtp", "dBTP", true}},
-        {PortUnit::Db, {units + "db", "dB", false}},
-        {PortUnit::Seconds, {units + "s", "s", false}},
+    const std::map<PortUnit, UnitNode> controls = {
+        {PortUnit::Lufs, {own + "lufs", "LUFS", "%.1f LUFS", true}},
+        {PortUnit::Dbtp, {own + "dbtp", "dBTP", "%.1f dBTP", true}},
     };
+    const std::map<PortUnit, UnitNode> readings = {
+        {PortUnit::Lufs, {own + "lufs-reading", "LUFS", "%.1f", true}},
+        {PortUnit::Lu, {own + "lu-reading", "LU", "%.1f", true}},
+        {PortUnit::Dbtp, {own + "dbtp-reading", "dBTP", "%.1f", true}},
+        {PortUnit::Db, {own + "db-reading", "dB", "%+.1f", true}},
+        {PortUnit::Seconds, {own + "s-reading", "s", "%.0f", true}},
+    };
+    LilvNode* renderOf = lilv_new_uri(lv2host::world(), (units + "render").c_str());
     LilvWorld* world = lv2host::world();
     const LilvPlugin* plugin = lv2host::plugin();
     LilvNode* unitOf = lilv_new_uri(world, (units + "unit").c_str());
     LilvNode* symbolOf = lilv_new_uri(world, (units + "symbol").c_str());
     for (uint32_t i = 0; i < kPortCount; ++i) {
         const PortInfo& want = portInfo(i);
+        const std::map<PortUnit, UnitNode>& wanted =
+            want.kind == PortKind::ControlOut ? readings : controls;
         for (int32_t p = 0; p < orlavex::kParamCount; ++p) {
             const orlavex::ParamSpec& spec = orlavex::paramSpec(p);
             if (std::string(spec.name) != want.name || *spec.unit == '\0') continue;
@@ -190,6 +200,14 @@ TEST(Lv2Description, EveryControlPortStatesItsUnit) {
         LilvNodes* got =
             lilv_port_get_value(plugin, lilv_plugin_get_port_by_index(plugin, i), unitOf);
         const auto it = wanted.find(want.unit);
+        if (want.unit != PortUnit::None) {
+            EXPECT_NE(it, wanted.end()) << want.symbol;
+            EXPECT_EQ(nameCarriesUnit(want), want.kind == PortKind::ControlOut) << want.symbol;
+        }
+        if (nameCarriesUnit(want)) {
+            EXPECT_EQ(shownPortName(i),
+                      std::string(want.name) + " (" + unitSymbol(want.unit) + ")");
+        }
         if (it == wanted.end()) {
             EXPECT_EQ(lilv_nodes_size(got), 0u) << want.symbol;
         } else if (lilv_nodes_size(got) != 1) {
@@ -202,12 +220,17 @@ TEST(Lv2Description, EveryControlPortStatesItsUnit) {
                 EXPECT_EQ(symbol != nullptr ? lilv_node_as_string(symbol) : "", it->second.symbol)
                     << want.symbol;
                 lilv_node_free(symbol);
+                LilvNode* render = lilv_world_get(world, unit, renderOf, nullptr);
+                EXPECT_EQ(render != nullptr ? lilv_node_as_string(render) : "", it->second.render)
+                    << want.symbol;
+                lilv_node_free(render);
             }
         }
         lilv_nodes_free(got);
     }
     lilv_node_free(symbolOf);
     lilv_node_free(unitOf);
+    lilv_node_free(renderOf);
 }
 
 // The position port as lilv reads it: an atom input of sequences that

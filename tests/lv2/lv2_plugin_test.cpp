@@ -214,22 +214,46 @@ TEST(Lv2Audio, PassesThroughBitForBit) {
     }
 }
 
-TEST(Lv2Audio, ResetActsOncePerPress) {
-    lv2host::Instance plugin(kRate);
-    feedTone(plugin, -20, 4);
-    ASSERT_EQ(plugin.get("time"), 4.0f);
-    plugin.set("reset", 1.0f);
-    feedTone(plugin, -100, 0.01);
-    EXPECT_EQ(plugin.get("integrated"), -70.0f);
-    EXPECT_EQ(plugin.get("true_peak"), -70.0f);
-    // Held on (a host that does not fall back): no further reset.
-    feedTone(plugin, -20, 4);
-    EXPECT_EQ(plugin.get("time"), 4.0f);
-    plugin.set("reset", 0.0f);
-    feedTone(plugin, -20, 0.01);
-    plugin.set("reset", 1.0f);
-    feedTone(plugin, -20, 0.01);
-    EXPECT_EQ(plugin.get("time"), 0.0f);
+// One click of Reset is one reset. A host showing the port as a latching
+// button (Ardour 7.3, Qtractor) turns it on with one click and off with the
+// next: each is a reset. A host that honours pprop:trigger turns it on for
+// one run and back: one reset, not two.
+TEST(Lv2Audio, OneClickOfResetIsOneReset) {
+    {
+        lv2host::Instance plugin(kRate);
+        feedTone(plugin, -20, 3);
+        ASSERT_EQ(plugin.get("time"), 3.0f);
+        plugin.set("reset", 1.0f);
+        feedTone(plugin, -100, 0.01);
+        EXPECT_EQ(plugin.get("integrated"), -70.0f);
+        EXPECT_EQ(plugin.get("true_peak"), -70.0f);
+        // Latched: every click, on or off, resets once; standing resets nothing.
+        for (const float click : {0.0f, 1.0f, 0.0f}) {
+            feedTone(plugin, -20, 2);
+            EXPECT_GE(plugin.get("time"), 2.0f) << "before the click to " << click;
+            plugin.set("reset", click);
+            feedTone(plugin, -20, 1);
+            EXPECT_EQ(plugin.get("time"), 1.0f) << "after the click to " << click;
+        }
+    }
+    {
+        // A trigger: on for one run (four 100 ms blocks of a loud tone), then
+        // back to 0 for a quiet one; the fall is no second reset, so the loud
+        // blocks stay measured.
+        lv2host::Instance plugin(kRate);
+        feedTone(plugin, -30, 2);
+        const auto oneRun = [&plugin](double dbfs) {
+            const std::vector<float> t =
+                testsignals::sine(1000.0, std::pow(10.0, dbfs / 20.0), kRate, 0.4);
+            plugin.feed(t, t, static_cast<uint32_t>(t.size()));
+        };
+        plugin.set("reset", 1.0f);
+        oneRun(-10);
+        plugin.set("reset", 0.0f);
+        oneRun(-30);
+        EXPECT_NEAR(plugin.get("momentary_max"), -10.0f, 0.1f);
+        EXPECT_EQ(plugin.get("time"), 0.0f);
+    }
 }
 
 // A Reset while a steady tone plays keeps the samples before it as context:

@@ -101,4 +101,21 @@ TEST(Lv2Transport, NoPositionsBehaveAsFreeWithTheNotice) {
     }
 }
 
+// "While playing" with the transport standing: nothing measured, and Status
+// says the meter waits for playback ("Stopped") rather than "Wait".
+TEST(Lv2Transport, WhilePlayingWithTheTransportStoppedWaitsForPlayback) {
+    using orlavex::StatusKind;
+    lv2host::Instance plugin(kRate);
+    ASSERT_TRUE(plugin.ok());
+    plugin.set("transport", kWhilePlaying);
+    plugin.sendPosition(0.0f, 0);
+    play(plugin, 1.0);
+    EXPECT_EQ(plugin.get("status"), static_cast<float>(StatusKind::WaitingForPlay));
+    EXPECT_EQ(seconds(plugin), 0.0f);
+    plugin.sendPosition(1.0f, 48000);
+    play(plugin, 1.0);
+    EXPECT_EQ(plugin.get("status"), static_cast<float>(StatusKind::Measuring));
+    EXPECT_EQ(seconds(plugin), 1.0f);
+}
+
 }  // namespace

@@ -2,8 +2,9 @@
 """Builds the release archive and takes it apart.
 
   - the build tree's release-archive target writes orlavex-VERSION-linux.tar.gz;
-  - it holds exactly x86_64/orlavex.so, i686/orlavex.so, the LV2 bundles
-    x86_64/orlavex.lv2/ and i686/orlavex.lv2/ (orlavex.so, manifest.ttl,
+  - it holds exactly x86_64/orlavex.so, i686/orlavex.so, the editor modules
+    beside them (orlavex-editor.module), the LV2 bundles x86_64/orlavex.lv2/
+    and i686/orlavex.lv2/ (orlavex.so, orlavex_ui.so, manifest.ttl,
     orlavex.ttl, presets.ttl), README.md and LICENSE under one folder
     orlavex-VERSION-linux/;
   - each plug-in binary is an ELF shared object of its machine (x86-64, 32-bit
@@ -53,7 +54,8 @@ def main():
     failures = []
     top = f"orlavex-{version}-linux"
     bundle = [f"orlavex.lv2/{n}" for n in ("manifest.ttl", "orlavex.ttl", "presets.ttl",
-                                            "orlavex.so")]
+                                            "orlavex.so", "orlavex_ui.so")]
+    bundle.append("orlavex-editor.module")
     files = {f"{top}/{name}" for name in ["x86_64/orlavex.so", "i686/orlavex.so", "README.md",
                                           "LICENSE"] + [f"{arch}/{n}" for arch in MACHINES
                                                         for n in bundle]}
@@ -71,14 +73,16 @@ def main():
             with open(path, "wb") as f:
                 f.write(tar.extractfile(members[name]).read())
         for arch, (elf_class, machine) in MACHINES.items():
-            for name in ("orlavex.so", "orlavex.lv2/orlavex.so"):
+            for name in ("orlavex.so", "orlavex.lv2/orlavex.so", "orlavex-editor.module",
+                         "orlavex.lv2/orlavex_ui.so"):
                 plugin = os.path.join(tmp, top, arch, name)
                 if not os.path.isfile(plugin):
                     continue
                 if elf_kind(plugin) != (elf_class, ET_DYN, machine):
                     failures.append(f"{arch}/{name} is not a {arch} shared object:"
                                     f" {elf_kind(plugin)}")
-                imports = subprocess.run([sys.executable, check_imports, plugin],
+                module = ["--module"] if "editor" in name or "_ui" in name else []
+                imports = subprocess.run([sys.executable, check_imports, *module, plugin],
                                          capture_output=True, text=True)
                 if imports.returncode != 0:
                     failures.append(f"{arch}/{name} fails the import check:\n{imports.stdout}")
@@ -93,7 +97,8 @@ def main():
     for f in failures:
         print("FAILED: " + f)
     if not failures:
-        print("PASSED: the release archive holds both plug-in builds, both LV2 bundles,"
+        print("PASSED: the release archive holds both plug-in builds with their editors,"
+              " both LV2 bundles with their UIs,"
               " README and LICENSE")
     return 1 if failures else 0
 

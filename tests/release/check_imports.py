@@ -13,7 +13,13 @@ fails when
 Weak unversioned references (__gmon_start__, the _ITM_ hooks of the C
 start-up files) resolve to null where absent and are allowed.
 
-Usage: check_imports.py LIBRARY.so...
+With --module, the libraries that follow are editor modules (the VST 2
+editor, the LV2 UI): they may also need libxcb and libX11 and libcairo and
+import their (unversioned) functions, and they may import pthread_* at
+their oldest versions: a host that loads an editor runs threads, and
+cairo needs libpthread on the systems where it is separate.
+
+Usage: check_imports.py LIBRARY.so... [--module MODULE...]
 Exit status: 0 all pass, 1 a library fails, 2 readelf could not read one.
 """
 
@@ -22,7 +28,9 @@ import subprocess
 import sys
 
 ALLOWED_LIBRARIES = {"libc.so.6", "libm.so.6"}
-OLDEST_GLIBC = (2, 17)
+MODULE_LIBRARIES = {"libxcb.so.1", "libX11.so.6", "libcairo.so.2"}
+MODULE_UNVERSIONED = re.compile(r"^(xcb_|cairo_|X)")
+OLDEST_GLIBC = (2, 17, 0)
 PTHREAD = re.compile(r"^_*pthread_")
 GLIBC_VERSION = re.compile(r"^GLIBC_(\d+)\.(\d+)(?:\.(\d+))?$")
 # "  12: 0000000000000000  0 FUNC  GLOBAL DEFAULT  UND free@GLIBC_2.2.5 (2)"
@@ -42,14 +50,15 @@ def glibc_version(name):
     return tuple(int(part or 0) for part in m.groups()) if m else None
 
 
-def check(path):
+def check(path, module=False):
     """Problems of one library, printing its imports on the way."""
     problems = []
+    allowed = ALLOWED_LIBRARIES | (MODULE_LIBRARIES if module else set())
     dynamic = readelf("-d", path)
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
     for lib in needed:
-        if lib not in ALLOWED_LIBRARIES:
-            problems.append(f"needs {lib} (only libc and libm allowed)")
+        if lib not in allowed:
+            problems.append(f"needs {lib} (only {', '.join(sorted(allowed))} allowed)")
 
     # Version index -> (library, version name), from the version needs.
     versions, current_file = {}, None
@@ -68,9 +77,11 @@ def check(path):
         imports += 1
         lib, needed_version = versions.get(index, (None, version))
         print(f"  {name:32} {version or '(unversioned)':14} {lib or '':10} {bind.lower()}")
-        if PTHREAD.match(name):
+        if PTHREAD.match(name) and not module:
             problems.append(f"imports {name}: in libpthread, not libc, before glibc 2.34")
         if version is None:
+            if module and MODULE_UNVERSIONED.match(name):
+                continue
             if bind != "WEAK":
                 problems.append(f"imports {name} without a version")
             continue
@@ -91,10 +102,14 @@ def main():
         print(__doc__.strip().splitlines()[-2], file=sys.stderr)
         return 2
     failed = False
+    module = False
     for path in sys.argv[1:]:
+        if path == "--module":
+            module = True
+            continue
         print(f"{path}:")
         try:
-            problems = check(path)
+            problems = check(path, module)
         except (OSError, subprocess.CalledProcessError) as e:
             print(f"FAILED: cannot read {path}: {e}")
             return 2
@@ -102,7 +117,8 @@ def main():
             print(f"FAILED: {path}: {p}")
         failed = failed or bool(problems)
     if not failed:
-        print("PASSED: every import is from libc or libm at GLIBC_2.17 or older")
+        print("PASSED: every import is from libc or libm at GLIBC_2.17 or older"
+              + (" (editor modules: and libxcb, libX11, libcairo)" if module else ""))
     return 1 if failed else 0
 
 

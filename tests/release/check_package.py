@@ -26,6 +26,8 @@ import tempfile
 SKIP = 77
 CONTENTS = [
     "usr/lib/vst/orlavex.so",
+    "usr/lib/vst/orlavex-editor.module",
+    "usr/lib/lv2/orlavex.lv2/orlavex_ui.so",
     "usr/lib/lv2/orlavex.lv2/orlavex.so",
     "usr/lib/lv2/orlavex.lv2/manifest.ttl",
     "usr/lib/lv2/orlavex.lv2/orlavex.ttl",
@@ -97,7 +99,9 @@ def main():
                             f" tree's:\n{reference.stdout}")
 
         lv2_binary = os.path.join(root, "usr/lib/lv2/orlavex.lv2/orlavex.so")
-        imports = run([sys.executable, check_imports, plugin, lv2_binary])
+        imports = run([sys.executable, check_imports, plugin, lv2_binary, "--module",
+                       os.path.join(root, "usr/lib/vst/orlavex-editor.module"),
+                       os.path.join(root, "usr/lib/lv2/orlavex.lv2/orlavex_ui.so")])
         if imports.returncode != 0:
             failures.append(f"the packaged plug-ins fail the import check:\n{imports.stdout}")
 

@@ -474,4 +474,16 @@ TEST_F(ScanTool, InputsAndOutputsUsersExpect) {
               std::string::npos);
 }
 
+// A sine's PLR is 0 LU within rounding, on either side: the report shows
+// "0.0", never "-0.0", in any line.
+TEST_F(ScanTool, NoNegativeZeroInTheReport) {
+    const int rate = 48000;
+    const std::vector<float> sine = testhost::sine(1000.0, std::pow(10.0, -18.0 / 20.0), rate, 6.0);
+    writeSound(file("sine.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, rate, {sine, sine});
+    const ToolRun text = scan(file("sine.wav").string());
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("  PLR                       0.0 LU\n"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("-0.0"), std::string::npos) << text.out;
+}
+
 }  // namespace
