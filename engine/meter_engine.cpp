@@ -185,6 +185,10 @@ void resetMeter(MeterEngine& engine, MeterReset kind) {
     clearMeasurement(engine, kind);
 }
 
+void breakMeterStream(MeterEngine& engine) {
+    markTruePeakBreak(engine.meter.truePeak);
+}
+
 void endMeterStream(MeterEngine& engine) {
     flushTruePeakTail(engine.meter.truePeak);
 }
@@ -256,6 +260,9 @@ MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const
             measureAcrossPoints(engine, left, right, frames, result);
         }
     }
+    // Frames the meter does not see break the stream it measures: the
+    // true peak counts no point whose window spans the break.
+    if (!measuring && frames > 0) markTruePeakBreak(engine.meter.truePeak);
     result.noTransportNotice = engine.transport.noticeFramesLeft > 0;
     result.waitingForPlay = call.hold != 0;
     return result;

@@ -94,17 +94,28 @@ struct MeterBlockResult {
 };
 
 // [holder] One block of stereo frames (either channel may be null: nothing
-// is measured), in this order: the transport decision (once per host
-// callback: a start clears the measurement, "While playing" with the
-// transport stopped holds it), the user's reset, the end-of-stream step, then
-// the frames measured unless paused or held. The audio itself is not touched.
+// is measured, and frames not measured break the stream for the true peak), in this order: the
+// transport decision (once per host callback: a start clears the measurement, "While playing" with
+// the transport stopped holds it), the user's reset, the end-of-stream step, then the frames
+// measured unless paused or held. The audio itself is not touched.
 MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const float* right,
                                    int32_t frames, MeterBlockControls controls);
 
 // [holder] End of stream: the true peak's look-ahead is read against silence
-// (the stream's last frames are interpolated as if it went on silent); the
-// loudness takes no samples from it and a stream that goes on measures on.
+// (the stream's last frames are interpolated as if it went on silent) and
+// counts as the stream's tail; the loudness takes no samples from it. A
+// stream that goes on measures on: its next frames drop the tail, and the
+// stop is a break in the stream (no true-peak point across it counts, every
+// sample does).
 void endMeterStream(MeterEngine& engine);
+
+// [holder] The stream breaks here: the next frames do not continue the ones
+// before (the host stopped running the meter and may have gone on without
+// it). The true peak counts no point whose interpolation window spans the
+// break; the samples themselves always count. (Frames given to
+// processMeterBlock but not measured, and the end-of-stream step, break the
+// stream by themselves.)
+void breakMeterStream(MeterEngine& engine);
 
 // The readings as they stand, a plain record copied out.
 struct MeterSnapshot {

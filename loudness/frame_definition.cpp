@@ -5,12 +5,18 @@
 namespace orlavex {
 
 void updateTruePeak(TruePeakState& state, double left, double right) {
-    if (!std::isfinite(left) || !std::isfinite(right)) state.openBlockPeak = kNonFinitePeak;
+    state.tailPeak = 0.0;
+    countTruePeakFrames(state, 1);
+    if (!std::isfinite(left) || !std::isfinite(right)) {
+        state.truePeakMax = kNonFinitePeak;
+        state.openBlockPeak = kNonFinitePeak;
+    }
     left = measurableSample(left);
     right = measurableSample(right);
     if (state.oversampling == 1) {
         const double m = std::fmax(std::fabs(left), std::fabs(right));
         if (m > state.openBlockPeak) state.openBlockPeak = m;
+        if (m > state.truePeakMax) state.truePeakMax = m;
         return;
     }
 
@@ -18,23 +24,9 @@ void updateTruePeak(TruePeakState& state, double left, double right) {
         truePeakFrameInContext(state, left, right);
         return;
     }
-    const int32_t p = (state.tpRingPos + 1) % kTruePeakTaps;
-    state.tpRingPos = p;
-    const double samples[2] = {left, right};
+    truePeakPushFrame(state, left, right);
     for (int32_t c = 0; c < 2; ++c) {
-        double* ring = state.tpHistory[c];
-        ring[p] = samples[c];
-        ring[p + kTruePeakTaps] = samples[c];
-    }
-    for (int32_t c = 0; c < 2; ++c) {
-        const double* newest = state.tpHistory[c] + p + kTruePeakTaps;
-        for (int32_t phase = 0; phase < state.oversampling; ++phase) {
-            const double* taps = state.tpTaps[phase];
-            double y = 0.0;
-            for (int32_t k = 0; k < kTruePeakTaps; ++k) y += taps[k] * newest[-k];
-            const double magnitude = std::fabs(y);
-            if (magnitude > state.openBlockPeak) state.openBlockPeak = magnitude;
-        }
+        truePeakPointsOfFrame(state, state.tpHistory.window[c] + state.tpFill - 1, c);
     }
 }
 

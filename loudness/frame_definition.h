@@ -46,8 +46,10 @@ inline void weighFrame(MeasurementState& state, float left, float right) {
 }
 
 // Feeds one frame to the true peak (unfiltered samples; non-finite ones are
-// interpolated as 0 and raise the maximum to kNonFinitePeak): every phase of each channel
-// interpolated, sums formed from 0 in order k = 0 to 11, a multiply and then an add.
+// interpolated as 0 and raise the maximum and the open block's peak to
+// kNonFinitePeak): the samples appended to the history, then truePeakPointsOfFrame
+// for the left and then the right channel. Whoever closes a block calls
+// closeBlockPeak.
 void updateTruePeak(TruePeakState& state, double left, double right);
 
 }  // namespace orlavex

@@ -60,18 +60,25 @@ bool measureWithinBlock(MeasurementState& state, TruePeakState& peak, const floa
 }  // namespace
 
 // The frames are taken in pieces that end at each 100 ms block boundary, so
-// that the true peak of every block is known: within a piece the kernels
-// raise the open block's peak, and a piece that completes its block closes
-// that peak into the ring of the latest blocks.
+// that the true peak of every block is known: the kernels raise the open
+// block's peak (the level a new maximum must pass to be refined) and the
+// running maximum, and the block's end closes it into the ring of block peaks. Measured
+// frames first take a marked break, and drop a flushed tail: the stream
+// went on.
 bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* left,
                    const float* right, int32_t frames) {
     bool blockClosed = false;
+    if (frames <= 0) return false;
+    if (peak.breakPending != 0) breakTruePeak(peak);
+    peak.tailPeak = 0.0;
+    countTruePeakFrames(peak, frames);
     int32_t done = 0;
     while (done < frames) {
         int32_t piece = state.blockLength - state.blockFill;
         if (piece < 1) piece = 1;
         if (piece > frames - done) piece = frames - done;
-        if (measureWithinBlock(state, peak, left + done, right + done, piece)) {
+        const bool closed = measureWithinBlock(state, peak, left + done, right + done, piece);
+        if (closed) {
             closeBlockPeak(peak);
             blockClosed = true;
         }

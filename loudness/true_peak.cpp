@@ -9,12 +9,52 @@ namespace orlavex {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-// Blackman window with a half-width of 6 samples.
-constexpr double kWindowHalfWidth = 6.0;
-// The interpolated point sits 5 + phase/F samples before the newest sample.
-constexpr int32_t kCentreTap = 5;
+// Refinement rows between two neighbouring detection points at factor F.
+int32_t rowsPerGap(int32_t factor) {
+    return kRefinementRows / factor;
+}
+
+// One refinement point: four partial sums over the taps k = j, j + 4, ...
+// (j = 0 to 3), each formed from 0 in order, then (s0 + s1) + (s2 + s3).
+// Four short chains instead of one long one: the refinement runs around
+// every new maximum of a block, and its cost is in the callback.
+double refinedPoint(const double* taps, const double* newest) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int32_t k = 0; k < kRefinementTapCount; k += 4) {
+        s0 += taps[k] * newest[-k];
+        s1 += taps[k + 1] * newest[-k - 1];
+        s2 += taps[k + 2] * newest[-k - 2];
+        s3 += taps[k + 3] * newest[-k - 3];
+    }
+    return (s0 + s1) + (s2 + s3);
+}
+
+// Appends a frame to the last 64 samples of each channel (moving them to
+// the front when the room is used up).
+void pushFrame(TruePeakState& state, double left, double right) {
+    const double samples[2] = {left, right};
+    for (int32_t c = 0; c < 2; ++c) {
+        double* room = state.tpHistory.window[c];
+        if (state.tpFill == kTruePeakRoom) {
+            for (int32_t i = 0; i < kTruePeakWindow; ++i) {
+                room[i] = room[kTruePeakRoom - kTruePeakWindow + i];
+            }
+        }
+    }
+    if (state.tpFill == kTruePeakRoom) state.tpFill = kTruePeakWindow;
+    for (int32_t c = 0; c < 2; ++c) state.tpHistory.window[c][state.tpFill] = samples[c];
+    ++state.tpFill;
+}
+
+// The newest sample of channel c.
+const double* newestOf(const TruePeakState& state, int32_t c) {
+    return state.tpHistory.window[c] + state.tpFill - 1;
+}
+
+void raisePeaks(TruePeakState& state, double m) {
+    if (m > state.openBlockPeak) state.openBlockPeak = m;
+    if (m > state.truePeakMax) state.truePeakMax = m;
+}
 
 }  // namespace
 
@@ -26,42 +66,68 @@ void designTruePeakTaps(TruePeakState& state, float sampleRate) {
         factor = 2;
     }
     state.oversampling = factor;
-
+    // Phase p interpolates p/F of a sample: row p * 4 / F of the table.
     for (int32_t phase = 0; phase < factor; ++phase) {
-        double raw[kTruePeakTaps];
-        double sum = 0.0;
-        for (int32_t k = 0; k < kTruePeakTaps; ++k) {
-            const double t = static_cast<double>(k - kCentreTap) -
-                             static_cast<double>(phase) / static_cast<double>(factor);
-            const double sinc = (std::fabs(t) < 1e-12) ? 1.0 : std::sin(kPi * t) / (kPi * t);
-            const double window = (std::fabs(t) < kWindowHalfWidth)
-                                      ? 0.42 + 0.5 * std::cos(kPi * t / kWindowHalfWidth) +
-                                            0.08 * std::cos((t * kTwoPi) / kWindowHalfWidth)
-                                      : 0.0;
-            raw[k] = sinc * window;
-            sum += raw[k];
+        const int32_t row = phase * kDetectionRows / factor;
+        for (int32_t k = 0; k < kDetectionTapCount; ++k) {
+            state.tpTaps[phase][k] = kDetectionTaps[row][k];
         }
-        for (int32_t k = 0; k < kTruePeakTaps; ++k) state.tpTaps[phase][k] = raw[k] / sum;
     }
 }
 
 void resetTruePeak(TruePeakState& state) {
-    for (auto& ring : state.tpHistory) {
-        for (double& x : ring) x = 0.0;
+    for (auto& channel : state.tpHistory.window) {
+        for (double& x : channel) x = 0.0;
     }
-    state.tpRingPos = 0;
+    state.tpFill = kTruePeakWindow;
     restartTruePeak(state);
-    // The rings hold silence, nothing from before to keep apart.
+    // The history holds silence, nothing from before to keep apart.
     state.sinceRestart = kTruePeakContextFrames;
+    state.breakPending = 0;
 }
 
 void restartTruePeak(TruePeakState& state) {
     state.truePeakMax = 0.0;
     state.sinceRestart = 0;
+    state.afterBreak = 0;
+    state.sinceBreak = 0;
+    state.refineNext[0] = 0;
+    state.refineNext[1] = 0;
     for (double& x : state.blockPeaks) x = 0.0;
     state.blockPeaksInRing = 0;
     state.blockPeakWrite = 0;
     state.openBlockPeak = 0.0;
+    state.tailPeak = 0.0;
+}
+
+void breakTruePeak(TruePeakState& state) {
+    state.tailPeak = 0.0;
+    state.breakPending = 0;
+    if (state.oversampling == 1) return;
+    // The newest sinceBreak samples have not reached the phase-0 point yet.
+    const int32_t pending =
+        state.sinceBreak < kTruePeakPointDelay ? state.sinceBreak : kTruePeakPointDelay;
+    double m = 0.0;
+    for (int32_t c = 0; c < 2; ++c) {
+        const double* newest = newestOf(state, c);
+        for (int32_t k = 0; k < pending; ++k) m = std::fmax(m, std::fabs(newest[-k]));
+    }
+    raisePeaks(state, m);
+    state.sinceRestart = 0;
+    state.afterBreak = 1;
+    state.sinceBreak = 0;
+    state.refineNext[0] = 0;
+    state.refineNext[1] = 0;
+}
+
+void markTruePeakBreak(TruePeakState& state) {
+    state.breakPending = 1;
+}
+
+void countTruePeakFrames(TruePeakState& state, int32_t frames) {
+    if (frames <= 0) return;
+    state.sinceBreak = frames >= kTruePeakPointDelay - state.sinceBreak ? kTruePeakPointDelay
+                                                                        : state.sinceBreak + frames;
 }
 
 int32_t truePeakFramesInContext(const TruePeakState& state) {
@@ -69,75 +135,126 @@ int32_t truePeakFramesInContext(const TruePeakState& state) {
     return kTruePeakContextFrames - state.sinceRestart;
 }
 
-// The new sample is the n-th since the restart (n from 0). Phase p stands for
-// the point 5 + p/F frames before the newest, which lies at or after the
-// restart from n = 5 (phase 0) or n = 6 (the others) on.
-void truePeakFrameInContext(TruePeakState& state, double left, double right) {
-    const int32_t p = (state.tpRingPos + 1) % kTruePeakTaps;
-    state.tpRingPos = p;
-    const double samples[2] = {left, right};
-    for (int32_t c = 0; c < 2; ++c) {
-        state.tpHistory[c][p] = samples[c];
-        state.tpHistory[c][p + kTruePeakTaps] = samples[c];
+void truePeakPointsOfFrame(TruePeakState& state, const double* newest, int32_t channel) {
+    const int32_t factor = state.oversampling;
+    const double* detected = newest - kDetectionDelay;
+    const double level = state.openBlockPeak;
+    double magnitude[kTruePeakMaxPhases + 1];
+    bool raised[kTruePeakMaxPhases + 1];
+    double m = level;
+    for (int32_t phase = 0; phase < factor; ++phase) {
+        const double* taps = state.tpTaps[phase];
+        double y = 0.0;
+        for (int32_t k = 0; k < kDetectionTapCount; ++k) y += taps[k] * detected[-k];
+        magnitude[phase] = std::fabs(y);
+        raised[phase] = magnitude[phase] > level;
+        if (magnitude[phase] > m) m = magnitude[phase];
     }
-    const int32_t n = state.sinceRestart;
-    for (int32_t c = 0; c < 2; ++c) {
-        const double* newest = state.tpHistory[c] + p + kTruePeakTaps;
-        for (int32_t phase = 0; phase < state.oversampling; ++phase) {
-            if (n < kCentreTap + (phase == 0 ? 0 : 1)) continue;
-            const double* taps = state.tpTaps[phase];
-            double withContext = 0.0;
-            for (int32_t k = 0; k < kTruePeakTaps; ++k) withContext += taps[k] * newest[-k];
-            double sinceRestartOnly = 0.0;
-            for (int32_t k = 0; k <= n; ++k) sinceRestartOnly += taps[k] * newest[-k];
-            const double magnitude = std::fmin(std::fabs(withContext), std::fabs(sinceRestartOnly));
-            if (magnitude > state.openBlockPeak) state.openBlockPeak = magnitude;
+    // The gap after the last phase ends at the previous frame's phase 0.
+    raised[factor] = state.refineNext[channel] != 0;
+    const int32_t rows = rowsPerGap(factor);
+    for (int32_t phase = 0; phase < factor; ++phase) {
+        if (!raised[phase] && !raised[phase + 1]) continue;
+        for (int32_t step = 1; step < rows; ++step) {
+            const double r = std::fabs(refinedPoint(kRefinementTaps[phase * rows + step], newest));
+            if (r > m) m = r;
         }
     }
+    state.refineNext[channel] = raised[0] ? 1 : 0;
+    raisePeaks(state, m);
+}
+
+// The new sample is the n-th since the restart (n from 0). Phase p stands for
+// the point 31 + p/F frames before the newest, which lies at or after the
+// restart from n = 31 (phase 0) or n = 32 (the others) on. These points are
+// not refined: the long interpolator's window still reaches back before the
+// restart.
+void truePeakFrameInContext(TruePeakState& state, double left, double right) {
+    pushFrame(state, left, right);
+    const int32_t n = state.sinceRestart;
+    double m = 0.0;
+    if (state.afterBreak != 0) {
+        // After a break only the samples count: the phase-0 point, once it
+        // lies after the break, is the sample itself.
+        state.refineNext[0] = 0;
+        state.refineNext[1] = 0;
+        if (n >= kTruePeakPointDelay) {
+            for (int32_t c = 0; c < 2; ++c) {
+                const double* newest = newestOf(state, c);
+                m = std::fmax(m, std::fabs(newest[-kTruePeakPointDelay]));
+            }
+        }
+        raisePeaks(state, m);
+        state.sinceRestart = n + 1;
+        return;
+    }
+    for (int32_t c = 0; c < 2; ++c) {
+        state.refineNext[c] = 0;
+        const double* detected = newestOf(state, c) - kDetectionDelay;
+        for (int32_t phase = 0; phase < state.oversampling; ++phase) {
+            if (n < kTruePeakPointDelay + (phase == 0 ? 0 : 1)) continue;
+            const double* taps = state.tpTaps[phase];
+            double withContext = 0.0;
+            for (int32_t k = 0; k < kDetectionTapCount; ++k) withContext += taps[k] * detected[-k];
+            double sinceRestartOnly = 0.0;
+            for (int32_t k = 0; k + kDetectionDelay <= n; ++k) {
+                sinceRestartOnly += taps[k] * detected[-k];
+            }
+            const double magnitude = std::fmin(std::fabs(withContext), std::fabs(sinceRestartOnly));
+            if (magnitude > m) m = magnitude;
+        }
+    }
+    raisePeaks(state, m);
     state.sinceRestart = n + 1;
 }
 
+void truePeakPushFrame(TruePeakState& state, double left, double right) {
+    pushFrame(state, left, right);
+}
+
 void truePeakRun(TruePeakState& state, const float* left, const float* right, int32_t frames) {
+    if (frames > 0) state.tailPeak = 0.0;
     int32_t first = truePeakFramesInContext(state);
     if (first > frames) first = frames;
     for (int32_t i = 0; i < first; ++i) {
-        if (!std::isfinite(left[i]) || !std::isfinite(right[i]))
-            state.openBlockPeak = kNonFinitePeak;
+        if (!std::isfinite(left[i]) || !std::isfinite(right[i])) raisePeaks(state, kNonFinitePeak);
         truePeakFrameInContext(state, measurableSample(left[i]), measurableSample(right[i]));
     }
     if (first < frames) truePeakRunKernels(state, left + first, right + first, frames - first);
 }
 
 void flushTruePeakTail(TruePeakState& state) {
-    // Once the newest sample has reached the oldest tap, it no longer
-    // contributes to any interpolated value.
-    constexpr int32_t kTail = kTruePeakTaps - 1;
-    const float silence[kTail] = {};
+    const float silence[kTruePeakTailFrames] = {};
     TruePeakState tail = state;
-    truePeakRun(tail, silence, silence, kTail);
-    // The tail's peak counts for the highest true peak, not for a block.
-    if (tail.openBlockPeak > state.truePeakMax) state.truePeakMax = tail.openBlockPeak;
+    truePeakRun(tail, silence, silence, kTruePeakTailFrames);
+    state.tailPeak = tail.openBlockPeak > state.openBlockPeak ? tail.openBlockPeak : 0.0;
+    state.breakPending = 1;
+}
+
+double truePeakOf(const TruePeakState& state) {
+    return state.tailPeak > state.truePeakMax ? state.tailPeak : state.truePeakMax;
 }
 
 void closeBlockPeak(TruePeakState& state) {
-    if (state.openBlockPeak > state.truePeakMax) state.truePeakMax = state.openBlockPeak;
     state.blockPeaks[state.blockPeakWrite] = state.openBlockPeak;
     state.blockPeakWrite = (state.blockPeakWrite + 1) % kShortTermBlocks;
     if (state.blockPeaksInRing < kShortTermBlocks) ++state.blockPeaksInRing;
     state.openBlockPeak = 0.0;
 }
 
+double latestBlockTruePeak(const TruePeakState& state, bool openBlockHasFrames) {
+    if (openBlockHasFrames || state.blockPeaksInRing == 0) {
+        return state.openBlockPeak > state.tailPeak ? state.openBlockPeak : state.tailPeak;
+    }
+    return state.blockPeaks[(state.blockPeakWrite + kShortTermBlocks - 1) % kShortTermBlocks];
+}
+
 double shortTermTruePeak(const TruePeakState& state) {
-    double peak = 0.0;
+    double peak = state.openBlockPeak > state.tailPeak ? state.openBlockPeak : state.tailPeak;
     for (int32_t i = 0; i < state.blockPeaksInRing; ++i) {
         if (state.blockPeaks[i] > peak) peak = state.blockPeaks[i];
     }
     return peak;
-}
-
-double latestBlockTruePeak(const TruePeakState& state, bool openBlockHasFrames) {
-    if (openBlockHasFrames || state.blockPeaksInRing == 0) return state.openBlockPeak;
-    return state.blockPeaks[(state.blockPeakWrite + kShortTermBlocks - 1) % kShortTermBlocks];
 }
 
 }  // namespace orlavex

@@ -1,20 +1,34 @@
-// True-peak estimate of ITU-R BS.1770 Annex 2: each channel is oversampled by
-// a 12-tap polyphase windowed-sinc interpolator (4x below 88 kHz, 2x below
-// 176 kHz, none above) and the largest absolute value is kept.
+// True-peak estimate of ITU-R BS.1770 Annex 2: each channel is oversampled
+// (4x below 88 kHz, 2x below 176 kHz, none above) and the largest absolute
+// value is kept. A short interpolator runs on every frame and finds where
+// the signal peaks; around every point where it finds a new maximum of the
+// open block, a long one interpolates the gaps at 32 times the rate
+// (true_peak_filters.h), so that content up to about 0.46 of the rate, where
+// a clipped master's inter-sample peaks live, is measured in full.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
 #include "loudness_constants.h"
+#include "true_peak_filters.h"
 
 namespace orlavex {
 
-inline constexpr int32_t kTruePeakTaps = 12;
 inline constexpr int32_t kTruePeakMaxPhases = 4;
 // Rates from which 2x and then no oversampling suffices.
 inline constexpr float kTwoTimesFromRate = 88000.0f;
 inline constexpr float kNoOversamplingFromRate = 176000.0f;
+
+// The history keeps the samples the long interpolator reads: the newest and the
+// 63 before it.
+inline constexpr int32_t kTruePeakWindow = kRefinementTapCount;
+// Phase p stands for the point kTruePeakPointDelay + p/F frames before the
+// newest sample, at the centre of the long interpolator; the short one reads
+// the samples kDetectionDelay frames back and further, centred on the same
+// point.
+inline constexpr int32_t kTruePeakPointDelay = kRefinementCentre;
+inline constexpr int32_t kDetectionDelay = kRefinementCentre - kDetectionCentre;
 
 // The peak a non-finite sample (infinite or NaN) leaves: it cannot be
 // interpolated, so it is measured as 0 like in the K-weighting, but it is an
@@ -22,38 +36,78 @@ inline constexpr float kNoOversamplingFromRate = 176000.0f;
 // top of its range and TP Over turns on, as a meter shows a broken signal.
 inline constexpr double kNonFinitePeak = HUGE_VAL;
 
+// Frames the run kernels take at once.
+inline constexpr int32_t kTruePeakChunk = 128;
+
+// Room for the samples of each channel: the last 64 (oldest first) end at
+// tpFill, and the kernels load a run's chunk right after them, so that every
+// frame's window is contiguous; the last 64 move back to the front only when
+// the room is used up (every 128 frames or more).
+inline constexpr int32_t kTruePeakRoom = kTruePeakWindow + 2 * kTruePeakChunk;
+
+struct TruePeakWindow {
+    double window[2][kTruePeakRoom];
+};
+
 struct TruePeakState {
-    // Highest true peak of the closed blocks and of a flushed tail, linear
-    // (1.0 = full scale); truePeakOf adds the open block's.
-    double truePeakMax;
+    double truePeakMax;    // linear, 1.0 = full scale
     int32_t oversampling;  // 4, 2 or 1
-    int32_t tpRingPos;     // 0..11
-    double tpTaps[kTruePeakMaxPhases][kTruePeakTaps];
-    // Per channel (left first), each sample stored at p and p + 12 so that
-    // entries p + 1 .. p + 12 are always the last 12 samples, oldest first.
-    double tpHistory[2][2 * kTruePeakTaps];
+    // The detection rows of the factor (rows of kDetectionTaps).
+    double tpTaps[kTruePeakMaxPhases][kDetectionTapCount];
+    // Per channel (left first): the last 64 samples, oldest first, at
+    // tpFill - 64 .. tpFill - 1; beyond them room for a run's chunk, so that
+    // the kernels interpolate in place.
+    TruePeakWindow tpHistory;
+    int32_t tpFill;  // 64 .. kTruePeakRoom
+    // Per channel: the phase-0 point of the last frame was a new maximum, so
+    // the gap after it (before the next frame's last phase) is refined too.
+    int32_t refineNext[2];
     // Frames measured since the last restart, up to kTruePeakContextFrames:
     // below that the windows still reach back before the restart.
     int32_t sinceRestart;
+    // The stretch below kTruePeakContextFrames follows a break in the stream
+    // (breakTruePeak), not a restart: its frames count only their samples.
+    int32_t afterBreak;
+    // Frames measured since the last break, reset or restart, up to
+    // kTruePeakPointDelay: the newest of them are samples whose points are
+    // still pending.
+    int32_t sinceBreak;
+    // A break was marked (markTruePeakBreak); the next measured frames take
+    // it first.
+    int32_t breakPending;
 
     // The true peak of each of the latest 100 ms blocks (the short-term
     // window), for the true peak of the last 3 s. measureFrames keeps it in
     // step with the blocks; a block's peak covers the interpolated values
-    // computed for its frames. The kernels raise openBlockPeak only.
+    // computed for its frames.
     double blockPeaks[kShortTermBlocks];
     int32_t blockPeaksInRing;  // 0..30
     int32_t blockPeakWrite;    // next slot, 0..29
-    double openBlockPeak;      // of the block being filled, linear
+    double openBlockPeak;      // of the block being filled, linear; the level a
+                               // new maximum must pass to be refined
+    // What an end-of-stream flush read past the last frame (linear, 0 when
+    // none): counted in the readings until more frames are measured, then
+    // dropped, since the stream went on after all.
+    double tailPeak;
 };
 
-// Frames after a restart until every tap of a window holds a sample measured
-// since: the newest sample and the 11 before it.
-inline constexpr int32_t kTruePeakContextFrames = kTruePeakTaps - 1;
+// The last 64 samples of channel c, oldest first.
+inline const double* truePeakLastSamples(const TruePeakState& state, int32_t c) {
+    return state.tpHistory.window[c] + state.tpFill - kTruePeakWindow;
+}
 
-// Chooses the oversampling factor and computes the taps for the rate.
+// Frames after a restart until the long interpolator's window holds only
+// samples measured since (the short one's is clean after 37); until then no
+// point is refined.
+inline constexpr int32_t kTruePeakContextFrames = kTruePeakWindow - 1;
+// Frames of silence after the last frame until the newest sample has passed
+// the oldest tap of the long interpolator.
+inline constexpr int32_t kTruePeakTailFrames = kTruePeakWindow - 1;
+
+// Chooses the oversampling factor and takes its detection rows.
 void designTruePeakTaps(TruePeakState& state, float sampleRate);
 
-// Clears the rings, the position, the maximum and the block peaks; keeps
+// Clears the history, the maximum and the block peaks; keeps
 // factor and taps.
 // The signal before counts as silence (a fresh start or a new rate).
 void resetTruePeak(TruePeakState& state);
@@ -68,49 +122,79 @@ void resetTruePeak(TruePeakState& state);
 // points that lie before the restart do not count.
 void restartTruePeak(TruePeakState& state);
 
+// The stream the meter sees breaks here: what follows does not continue what
+// came before (the meter was paused, or reset while paused, or the host
+// stopped processing and started again, or audio was lost). A point whose
+// window spans the break is no peak of the signal, so none is counted; the
+// samples themselves always are: those measured before the break whose
+// points are still pending count now, and the frames after it count only
+// their own samples until the windows hold nothing from before. A flushed
+// tail is dropped. Nothing happens at factor 1.
+void breakTruePeak(TruePeakState& state);
+
+// Marks a break for the next measured frames (measureFrames takes it before
+// them): frames went unmeasured (a pause, a hold, a missing input), or the
+// stream was flushed (the host stopped processing; whatever follows starts
+// again). A restart keeps a marked break; a reset (resetTruePeak) clears it.
+void markTruePeakBreak(TruePeakState& state);
+
+// Counts `frames` measured frames towards sinceBreak; measureFrames and the
+// frame-by-frame definition call it.
+void countTruePeakFrames(TruePeakState& state, int32_t frames);
+
 // Frames of the coming run whose windows still reach back before a restart
 // (0 outside that stretch, and always at factor 1).
 int32_t truePeakFramesInContext(const TruePeakState& state);
 
 // The true-peak step of one such frame (samples already made measurable):
-// stores them in the rings and counts each phase's point that lies at or
+// stores them in the history and counts each phase's point that lies at or
 // after the restart with the smaller of its two estimates.
 void truePeakFrameInContext(TruePeakState& state, double left, double right);
+
+// The points of one channel's frame (the definition, shared by every
+// kernel): the F detection points, each sum formed from 0 in order k = 0 to
+// 11, a multiply and then an add; a point above openBlockPeak (as it stood
+// before this frame and channel) is a new maximum, and the gaps on both sides
+// of it are interpolated with the refinement rows (four partial sums, see
+// true_peak.cpp). Raises openBlockPeak and truePeakMax. `newest` points at the
+// newest sample, the 63 before it at newest[-1] .. newest[-63].
+void truePeakPointsOfFrame(TruePeakState& state, const double* newest, int32_t channel);
+
+// Appends a frame's samples (made measurable) to the last 64 of each channel
+// (the frame-by-frame definition's step).
+void truePeakPushFrame(TruePeakState& state, double left, double right);
 
 // Feeds `frames` frames (unfiltered samples; non-finite ones are
 // interpolated as 0 and raise the maximum to kNonFinitePeak), leaving the
 // state exactly as that many updateTruePeak calls (the definition,
-// frame_definition.h) would: each phase's sum is formed in the same order
-// (k = 0 to 11, a multiply and then an add, from 0), only several phases run
-// side by side in one register (SSE2, or AVX when the CPU has it). The
-// maximum of the magnitudes does not depend on the order of comparison:
-// the samples are made finite, so no sum is NaN. The frames right after a
-// restart go through truePeakFrameInContext first.
+// frame_definition.h) would: the detection sums are formed in the same order,
+// only several frames run side by side in one register (SSE2, or AVX when
+// the CPU has it); a group of frames where one point passes the open block's
+// peak (or a gap is due for refinement) is taken again frame by frame with
+// truePeakPointsOfFrame. The frames right after a restart go through
+// truePeakFrameInContext first. Drops a flushed tail (tailPeak).
 void truePeakRun(TruePeakState& state, const float* left, const float* right, int32_t frames);
 
-// End of stream: the interpolator reads kTruePeakTaps - 1 frames ahead, so the
-// last frames are only fully interpolated once later frames arrive. Raises
-// the maximum by what silence after the last frame would yield, running the
-// interpolator on a copy of the rings: the rings, the position and everything
-// outside the true peak stay as they were, so a stream that goes on measures
-// as if no flush had happened (apart from the raised maximum).
+// End of stream: the interpolator reads kTruePeakPointDelay frames ahead, so
+// the last frames are only fully interpolated once later frames arrive.
+// Sets tailPeak to what silence after the last frame would add, running the
+// interpolator on a copy of the state, and marks a break: a stream that goes
+// on drops the tail and counts no point whose window spans the stop.
 void flushTruePeakTail(TruePeakState& state);
 
-// Closes the open block's peak into the ring of the latest blocks and the
-// highest true peak.
+// The true peak the readings show: the running maximum with a flushed tail.
+double truePeakOf(const TruePeakState& state);
+
+// Closes the open block's peak into the ring of the latest blocks.
 void closeBlockPeak(TruePeakState& state);
 
-// The highest true peak since the last restart, linear: the closed blocks',
-// the open block's and a flushed tail's.
-inline double truePeakOf(const TruePeakState& state) {
-    return state.openBlockPeak > state.truePeakMax ? state.openBlockPeak : state.truePeakMax;
-}
-
-// Linear true peak of the latest 30 closed blocks (3 s), 0 while none.
-double shortTermTruePeak(const TruePeakState& state);
-
 // Linear true peak of the latest 100 ms block: the open one while it holds
-// frames (`openBlockHasFrames`), else the one closed last; 0 while none.
+// frames (`openBlockHasFrames`, with a flushed tail), else the one closed
+// last; 0 while none.
 double latestBlockTruePeak(const TruePeakState& state, bool openBlockHasFrames);
+
+// Linear true peak of the latest 30 closed blocks (3 s) and of the frames
+// measured since (the open block, with a flushed tail), 0 while none.
+double shortTermTruePeak(const TruePeakState& state);
 
 }  // namespace orlavex

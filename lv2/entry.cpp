@@ -69,13 +69,22 @@ ORLAVEX_HOST_ENTRY LV2_Handle instantiate(const LV2_Descriptor*, double rate, co
 
 // [control, never during audio] A fresh start: the signal before counts as
 // silence.
+// Activation clears the measurement. After a deactivation the audio that
+// follows comes after a break in the stream (the host stopped running the
+// plug-in and may have gone on without it), so the true peak counts no point
+// whose window would reach back across it.
 ORLAVEX_HOST_ENTRY void activate(LV2_Handle handle) {
-    if (handle != nullptr)
-        resetMeter(*static_cast<Lv2Instance*>(handle)->engine, MeterReset::RateChange);
+    if (handle == nullptr) return;
+    Lv2Instance& instance = *static_cast<Lv2Instance*>(handle);
+    resetMeter(*instance.engine, MeterReset::RateChange);
+    if (instance.deactivated) breakMeterStream(*instance.engine);
+    instance.deactivated = false;
 }
 
 // [control, never during audio]
-ORLAVEX_HOST_ENTRY void deactivate(LV2_Handle) {}
+ORLAVEX_HOST_ENTRY void deactivate(LV2_Handle handle) {
+    if (handle != nullptr) static_cast<Lv2Instance*>(handle)->deactivated = true;
+}
 
 // [control, never during audio]
 ORLAVEX_HOST_ENTRY void cleanup(LV2_Handle handle) {

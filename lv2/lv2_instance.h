@@ -44,6 +44,9 @@ struct Lv2Instance {
     bool hostPlaying;      // [audio] the speed of the host's latest position is not 0
     bool resetHeld;        // [audio] the Reset port was on in the last run
     uint32_t resetOnRuns;  // [audio] runs the Reset port has stood on, up to kLatchedAfterRuns
+    // [control] deactivate ran: the next activate continues a stream the
+    // host broke off, not a new one.
+    bool deactivated;
 };
 
 }  // namespace orlavex::lv2

@@ -84,6 +84,23 @@ constexpr PortInfo carrier(int32_t param, const char* comment) {
             unitOf(d),   propertiesOf(d), labels, comment, param};
 }
 
+// The port that carries reading `param`, declared up to `top` instead of the
+// parameter's maximum: the VST 2 contract's ranges are fixed, while an LV2
+// port's range is its own, and must hold what users meet (run.cpp limits
+// every value written to the declared range).
+constexpr PortInfo readingUpTo(int32_t param, float top, const char* comment) {
+    PortInfo p = carrier(param, comment);
+    p.max = top;
+    return p;
+}
+
+// Loudness of what users meet: full-scale material reaches about +6 LUFS (a
+// full-scale square wave high in the band, which the K-weighting lifts by
+// 4 dB); floating-point material beyond full scale goes further.
+constexpr float kLoudnessPortTop = 20.0f;
+// A week of measuring time, in seconds.
+constexpr float kTimePortTop = 604800.0f;
+
 // A port of its own with the range and default of parameter `param`.
 constexpr PortInfo rangeOf(const char* symbol, const char* name, int32_t param, PortUnit unit,
                            const char* comment) {
@@ -133,21 +150,21 @@ constexpr PortInfo kPorts[kPortCount] = {
     carrier(ParamPause, "Holds the measurement; audio still passes."),
 
     /* PortMomentary */
-    carrier(ParamMomentary, kFloorNote),
+    readingUpTo(ParamMomentary, kLoudnessPortTop, kFloorNote),
     /* PortShortTerm */
-    carrier(ParamShortTerm, kFloorNote),
+    readingUpTo(ParamShortTerm, kLoudnessPortTop, kFloorNote),
     /* PortIntegrated */
-    carrier(ParamIntegrated, kFloorNote),
+    readingUpTo(ParamIntegrated, kLoudnessPortTop, kFloorNote),
     /* PortRange */
     carrier(ParamRange, "Loudness range of EBU Tech 3342; 0 until measured."),
     /* PortTruePeak */
     carrier(ParamTruePeak, kFloorNote),
     /* PortMomentaryMax */
-    carrier(ParamMomentaryMax, kFloorNote),
+    readingUpTo(ParamMomentaryMax, kLoudnessPortTop, kFloorNote),
     /* PortShortTermMax */
-    carrier(ParamShortTermMax, kFloorNote),
+    readingUpTo(ParamShortTermMax, kLoudnessPortTop, kFloorNote),
     /* PortTime */
-    carrier(ParamTime, "Whole seconds measured since the last reset."),
+    readingUpTo(ParamTime, kTimePortTop, "Whole seconds measured since the last reset."),
     /* PortGainToTarget */
     carrier(ParamGainToTarget,
             "Gain that brings the integrated loudness to the target in force; 0 until 3 s "

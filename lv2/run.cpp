@@ -8,6 +8,7 @@
 #include "../report/status_verdict.h"
 #include "controls.h"
 #include "lv2_instance.h"
+#include "port_table.h"
 
 namespace orlavex::lv2 {
 
@@ -16,9 +17,15 @@ namespace {
 // Frames per engine call, which counts in int32.
 constexpr uint32_t kMeasureChunk = 1u << 20;
 
+// Every output stays within the range its port declares, as the VST 2
+// edition's outputs stay within their parameter's.
 void writePort(Lv2Instance& instance, uint32_t port, float value) {
     float* p = instance.ports[port];
-    if (p != nullptr) *p = value;
+    if (p == nullptr) return;
+    const PortInfo& info = portInfo(port);
+    if (!(value >= info.min)) value = info.min;  // NaN too
+    if (value > info.max) value = info.max;
+    *p = value;
 }
 
 void writeOutputs(Lv2Instance& instance, const PassControls& inForce) {

@@ -35,6 +35,17 @@ float truePeakToDb(double truePeakLinear) {
     return limited(x, kMeterFloor, kTruePeakRangeTopDb);
 }
 
+namespace {
+
+// dBTP with the floor but no top (infinite for a non-finite sample).
+float truePeakForRatioDb(double truePeakLinear) {
+    if (!(truePeakLinear > 0.0)) return kMeterFloor;
+    const float x = static_cast<float>(20.0 * std::log10(truePeakLinear));
+    return x < kMeterFloor ? kMeterFloor : x;
+}
+
+}  // namespace
+
 PassValues passValuesFor(const MeterSnapshot& m, const PassControls& controls) {
     PassValues pass{};
     pass.passTarget = controls.target;
@@ -48,6 +59,8 @@ PassValues passValuesFor(const MeterSnapshot& m, const PassControls& controls) {
     pass.truePeakDb = truePeakToDb(m.truePeak);
     pass.recentPeakDb = truePeakToDb(m.recentTruePeak);
     pass.blockPeakDb = truePeakToDb(m.blockTruePeak);
+    pass.truePeakRatioDb = truePeakForRatioDb(m.truePeak);
+    pass.recentPeakRatioDb = truePeakForRatioDb(m.recentTruePeak);
     pass.noTransportNotice = controls.noTransportNotice;
     pass.waitingForPlay = controls.waitingForPlay;
     pass.measurementValid = pass.passIntegrated > kMeterFloor &&
@@ -85,13 +98,14 @@ MeterReadings meterReadingsOf(const MeterSnapshot& m, const PassValues& pass) {
                                     kMeterVsTargetLimit);
     // PLR (EBU Tech 3343): the highest true peak over the integrated
     // loudness. PSR: the true peak of the last 3 s over the short-term
-    // loudness of the same 3 s.
-    r.plr = pass.truePeakDb > kMeterFloor && pass.passIntegrated > kMeterFloor
-                ? limited(pass.truePeakDb - pass.passIntegrated, kRatioLowest, kRatioTop)
+    // loudness of the same 3 s. Both from the true peak as measured, not as
+    // limited to the True Peak output's range.
+    r.plr = pass.truePeakRatioDb > kMeterFloor && pass.passIntegrated > kMeterFloor
+                ? limited(pass.truePeakRatioDb - pass.passIntegrated, kRatioLowest, kRatioTop)
                 : kRatioFloor;
     r.blockTruePeak = pass.blockPeakDb;
-    r.psr = pass.recentPeakDb > kMeterFloor && pass.passShortTerm > kMeterFloor
-                ? limited(pass.recentPeakDb - pass.passShortTerm, kRatioLowest, kRatioTop)
+    r.psr = pass.recentPeakRatioDb > kMeterFloor && pass.passShortTerm > kMeterFloor
+                ? limited(pass.recentPeakRatioDb - pass.passShortTerm, kRatioLowest, kRatioTop)
                 : kRatioFloor;
     return r;
 }

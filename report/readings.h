@@ -39,6 +39,11 @@ struct PassValues {
     bool waitingForPlay;     // "While playing" holds the measurement: the transport stands
     float recentPeakDb;      // true peak of the last 3 s, [-70, 12]
     float blockPeakDb;       // true peak of the latest 100 ms block, [-70, 12]
+    // The highest and the recent true peak without the top of the True Peak
+    // range, for PLR and PSR (a +20 dBTP peak over -20 LUFS is a ratio of 40,
+    // not 32).
+    float truePeakRatioDb;
+    float recentPeakRatioDb;
 };
 
 // Every number a pass shows, in the outputs' units.

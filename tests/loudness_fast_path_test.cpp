@@ -102,15 +102,8 @@ struct Reading {
 
 Reading readingOf(const loudnesstest::Meter& m, double shortTermPeak) {
     const orlavex::MeasurementState& s = *m.state;
-    return {s.momentary,
-            s.shortTerm,
-            s.integrated,
-            s.loudnessRange,
-            s.momentaryMax,
-            s.shortTermMax,
-            orlavex::truePeakOf(*m.peak),
-            s.blocksTotal,
-            shortTermPeak};
+    return {s.momentary,    s.shortTerm,         s.integrated,  s.loudnessRange, s.momentaryMax,
+            s.shortTermMax, m.peak->truePeakMax, s.blocksTotal, shortTermPeak};
 }
 
 bool sameBits(double a, double b) {
@@ -118,12 +111,13 @@ bool sameBits(double a, double b) {
 }
 
 // The true peak of each block by the frame-by-frame definition: a second
-// estimator fed every frame, its maximum taken back to 0 at each block end.
+// estimator fed every frame, its open block closed (and its maximum taken
+// back to 0) at each block end.
 struct BlockPeaks {
     std::unique_ptr<orlavex::TruePeakState> estimator = std::make_unique<orlavex::TruePeakState>();
     std::vector<double> closed;
     double lastThreeSeconds() const {
-        double peak = 0.0;
+        double peak = estimator->openBlockPeak;
         const std::size_t from = closed.size() > 30 ? closed.size() - 30 : 0;
         for (std::size_t i = from; i < closed.size(); ++i) peak = std::max(peak, closed[i]);
         return peak;
@@ -140,8 +134,10 @@ void referenceFrames(loudnesstest::Meter& m, BlockPeaks& blocks, const float* l,
         orlavex::updateTruePeak(*blocks.estimator, static_cast<double>(l[k]),
                                 static_cast<double>(r[k]));
         if (closed) {
-            blocks.closed.push_back(orlavex::truePeakOf(*blocks.estimator));
-            blocks.estimator->openBlockPeak = 0.0;
+            orlavex::closeBlockPeak(*m.peak);
+            blocks.closed.push_back(blocks.estimator->truePeakMax);
+            blocks.estimator->truePeakMax = 0.0;
+            orlavex::closeBlockPeak(*blocks.estimator);
         }
     }
 }
@@ -173,6 +169,16 @@ void runProgramme(const Programme& p, int path, Measured& run) {
             orlavex::restartTruePeak(*run.meter.peak);
             orlavex::restartTruePeak(*run.blocks.estimator);
             run.blocks.closed.clear();
+        }
+        // Three quarters through, a break in the stream (as after a pause):
+        // the reference takes it at once, measureFrames before its frames.
+        if (call == p.callbackSizes.size() * 3 / 4) {
+            if (path < 0) {
+                orlavex::breakTruePeak(*run.meter.peak);
+                orlavex::breakTruePeak(*run.blocks.estimator);
+            } else {
+                orlavex::markTruePeakBreak(*run.meter.peak);
+            }
         }
         const float* l = p.left.data() + start;
         const float* r = p.right.data() + start;
@@ -211,11 +217,10 @@ void expectIdentical(const Measured& expected, const Measured& actual, const cha
     for (int i = 0; i < 8; ++i) EXPECT_TRUE(sameBits(es.filterState[i], as.filterState[i])) << i;
     EXPECT_TRUE(sameBits(es.blockEnergy, as.blockEnergy));
     EXPECT_EQ(es.blockFill, as.blockFill);
-    EXPECT_EQ(expected.meter.peak->tpRingPos, actual.meter.peak->tpRingPos);
     for (int c = 0; c < 2; ++c) {
-        for (int k = 0; k < 2 * orlavex::kTruePeakTaps; ++k) {
-            EXPECT_TRUE(
-                sameBits(expected.meter.peak->tpHistory[c][k], actual.meter.peak->tpHistory[c][k]))
+        for (int k = 0; k < orlavex::kTruePeakWindow; ++k) {
+            EXPECT_TRUE(sameBits(orlavex::truePeakLastSamples(*expected.meter.peak, c)[k],
+                                 orlavex::truePeakLastSamples(*actual.meter.peak, c)[k]))
                 << c << " " << k;
         }
     }
@@ -231,10 +236,10 @@ TEST(FastPath, BaselineAndWidePathsEqualTheFrameByFrameDefinition) {
         // The programme must have measured something real.
         ASSERT_GT(reference.meter.state->integrated, -70.0);
         ASSERT_GT(reference.meter.state->loudnessRange, 0.0);
-        ASSERT_GT(orlavex::truePeakOf(*reference.meter.peak), 0.9);
+        ASSERT_GT(reference.meter.peak->truePeakMax, 0.9);
         // The last 3 s (quiet noise, a 10 kHz tone) peak below the programme.
         ASSERT_GT(reference.blocks.lastThreeSeconds(), 0.5);
-        ASSERT_LT(reference.blocks.lastThreeSeconds(), orlavex::truePeakOf(*reference.meter.peak));
+        ASSERT_LT(reference.blocks.lastThreeSeconds(), reference.meter.peak->truePeakMax);
         expectIdentical(reference, baseline, "baseline");
         if (orlavex::supportedSimdPath() == SimdPath::Wide) {
             Measured wide(rate);

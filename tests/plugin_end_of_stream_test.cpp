@@ -53,6 +53,9 @@ TEST(EndOfStream, PeakInTheLastFramesIsReadAfterTheHostStops) {
                 host.emptyCallback();
                 EXPECT_GE(truePeakDb(host), peakDb - 1e-3);
                 EXPECT_LT(truePeakDb(host), peakDb + 0.5);
+                // The peak lies in the last, partial block: PSR counts it too.
+                EXPECT_NEAR(host.plain(ParamPsr), truePeakDb(host) - host.plain(ParamShortTerm),
+                            0.01f);
                 EXPECT_NE(host.display(ParamTpStatus).find("headroom"), std::string::npos);
                 for (int i = 0; i < kParamCount; ++i) {
                     if (loudnessOnly(i)) {
@@ -64,8 +67,11 @@ TEST(EndOfStream, PeakInTheLastFramesIsReadAfterTheHostStops) {
     }
 }
 
-// A stream that goes on after a stop and a start measures its loudness as
-// if it had never stopped; the true peak only counts the stop's tail too.
+// A stream that goes on after a stop and a start measures its loudness as if
+// it had never stopped; the tail the stop read against silence is dropped
+// once more audio shows it was not the end, and the stop is a break: no
+// point whose window spans it counts, so the true peak reads at most what
+// the unbroken stream does.
 TEST(EndOfStream, StreamThatGoesOnKeepsItsLoudness) {
     const float rate = 48000.0f;
     const std::vector<float> a = testhost::sine(997.0, 0.3, rate, 2.37);
@@ -84,7 +90,8 @@ TEST(EndOfStream, StreamThatGoesOnKeepsItsLoudness) {
             EXPECT_EQ(stopped.get(i), whole.get(i)) << i;
         }
     }
-    EXPECT_GE(truePeakDb(stopped), truePeakDb(whole));
+    EXPECT_LE(truePeakDb(stopped), truePeakDb(whole));
+    EXPECT_GE(truePeakDb(stopped), truePeakDb(whole) - 0.05f);
 }
 
 // Stop requests without audio, repeated or with a reset pending, flush

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "vst_host.h"
@@ -95,6 +96,26 @@ TEST(PlrPsr, ReadingsFollowTheirDefinition) {
     EXPECT_EQ(host.display(ParamPlr), expected);
 }
 
+// Both ratios are from the true peak as measured, not as limited to the True
+// Peak output's range (+12 dBTP at most): a sine reads the same ratios at
+// any level, +20 dBTP included.
+TEST(PlrPsr, RatiosOfALoudSineAreThoseOfAQuietOne) {
+    const auto ratiosAt = [](double dbfs) {
+        Instance host;
+        host.setSampleRate(static_cast<float>(kRate));
+        const auto signal = tone(dbfs, 4.0);
+        host.feed(signal, signal);
+        return std::pair<float, float>(host.plain(ParamPlr), host.plain(ParamPsr));
+    };
+    const auto quiet = ratiosAt(-20.0);
+    EXPECT_NEAR(quiet.first, 0.0f, 1.0f);
+    for (const double dbfs : {0.0, 11.0, 20.0, 30.0}) {
+        const auto loud = ratiosAt(dbfs);
+        EXPECT_NEAR(loud.first, quiet.first, 0.05f) << dbfs;
+        EXPECT_NEAR(loud.second, quiet.second, 0.05f) << dbfs;
+    }
+}
+
 }  // namespace
 
 // Block TP: the true peak of the latest 100 ms block, from the measurement
@@ -122,12 +143,14 @@ TEST(BlockTruePeak, EachBlocksPeakFromTheOneMeasurement) {
         host.processReplacing(left.data() + b * block, right.data() + b * block, outL.data(),
                               outR.data(), block);
         const float peak = host.plain(ParamBlockTruePeak);
-        // The interpolation runs a few samples behind, so the first samples
-        // of a block after a louder one still carry that one's tail.
+        // The interpolation runs 31 frames (two thirds of the sine's period)
+        // behind, so a block after a louder one still carries that one's
+        // tail, up to its peak.
         if (b == 0 || levels[b] > levels[b - 1]) {
             EXPECT_NEAR(peak, levels[b], 0.05);
         } else {
-            EXPECT_LT(peak, levels[b - 1]);
+            EXPECT_LE(peak, levels[b - 1] + 0.05);
+            EXPECT_GT(peak, levels[b] + 1.0);
         }
         largest = std::max(largest, peak);
         EXPECT_LE(peak, host.plain(ParamTruePeak));

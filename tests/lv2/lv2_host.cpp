@@ -149,6 +149,11 @@ Instance::Instance(double rate, bool withUridMap) {
     lilv_instance_activate(instance_);
 }
 
+void Instance::reactivate() {
+    lilv_instance_deactivate(instance_);
+    lilv_instance_activate(instance_);
+}
+
 Instance::~Instance() {
     if (instance_ == nullptr) return;
     lilv_instance_deactivate(instance_);

@@ -58,6 +58,9 @@ class Instance {
     // `offset` of the run: with time:speed and time:frame, or only time:frame
     // when `speed` is NaN.
     void sendPosition(float speed, int64_t frame, int64_t offset = 0);
+    // Deactivates and activates again, as a host switching the plug-in off
+    // and on.
+    void reactivate();
     // Connects the position port (the default) or leaves it unconnected.
     void connectPosition(bool connected);
 

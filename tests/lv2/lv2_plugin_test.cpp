@@ -274,6 +274,98 @@ TEST(Lv2Audio, ResetDuringASteadyToneAddsNoPeak) {
     }
 }
 
+// Every output stays within the range its port declares, whatever the
+// material: silence, a full-scale tone, and a tone far above full scale
+// (floating point), NaN and infinite samples; the loud readings still read
+// what they are up to the top of the range.
+TEST(Lv2Audio, OutputsStayWithinTheirDeclaredRanges) {
+    const struct {
+        double amplitude;
+        float momentaryAtLeast;
+    } cases[] = {{0.0, -70.0f}, {1.0, -1.0f}, {6.0, 12.0f}, {1000.0, 20.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amplitude);
+        lv2host::Instance plugin(kRate);
+        std::vector<float> tone = testsignals::sine(997.0, c.amplitude, kRate, 4.0);
+        if (c.amplitude > 100.0) {
+            tone[1000] = std::numeric_limits<float>::quiet_NaN();
+            tone[2000] = std::numeric_limits<float>::infinity();
+        }
+        plugin.feed(tone, tone);
+        EXPECT_GE(plugin.get("momentary"), c.momentaryAtLeast);
+        for (uint32_t port = 0; port < orlavex::lv2::kPortCount; ++port) {
+            const orlavex::lv2::PortInfo& info = orlavex::lv2::portInfo(port);
+            if (info.kind != orlavex::lv2::PortKind::ControlOut) continue;
+            const float v = plugin.get(info.symbol);
+            EXPECT_GE(v, info.min) << info.symbol;
+            EXPECT_LE(v, info.max) << info.symbol;
+        }
+    }
+}
+
+// No peak the signal never had at a junction of the stream: a steady 100 Hz
+// sine at -1.5 dBTP is broken at 13 places across one period by a pause
+// (with or without a reset during it), the input disconnected for a while,
+// the host deactivating and activating the plug-in, or its transport
+// stopping and starting with Transport at "While playing"; half a second and
+// a quarter period of the sine goes by unmeasured, or (where that can be)
+// none: the true peak reads the sine's own.
+TEST(Lv2Audio, JunctionsOfTheStreamAddNoPeak) {
+    constexpr double kPeakDbtp = -1.5;
+    const std::vector<float> tone =
+        testsignals::sine(100.0, std::pow(10.0, kPeakDbtp / 20.0), kRate, 3.0);
+    const uint32_t period = static_cast<uint32_t>(kRate / 100.0);
+    enum class Junction { Pause, ResetInPause, InputGone, Reactivate, StopStart };
+    const struct {
+        Junction how;
+        double lostSeconds;
+    } cases[] = {{Junction::Pause, 0.5025},      {Junction::ResetInPause, 0.5025},
+                 {Junction::InputGone, 0.5025},  {Junction::Reactivate, 0.0},
+                 {Junction::Reactivate, 0.5025}, {Junction::StopStart, 0.0},
+                 {Junction::StopStart, 0.5025}};
+    for (const auto& c : cases) {
+        const uint32_t lost = static_cast<uint32_t>(c.lostSeconds * kRate);
+        for (uint32_t at = 2 * period; at < 3 * period; at += 37) {
+            SCOPED_TRACE(testing::Message() << "junction " << static_cast<int>(c.how) << ", "
+                                            << lost << " frames lost, at " << at);
+            lv2host::Instance plugin(kRate);
+            std::vector<float> in = tone, out(tone.size());
+            if (c.how == Junction::StopStart) {
+                plugin.set("transport", 2.0f);  // While playing
+                plugin.sendPosition(1.0f, 0);
+            }
+            plugin.run(in.data(), in.data(), out.data(), out.data(), at);
+            float* const gone = in.data() + at;
+            switch (c.how) {
+                case Junction::InputGone:
+                    plugin.run(gone, nullptr, out.data(), out.data(), lost);
+                    break;
+                case Junction::Reactivate:
+                    plugin.reactivate();
+                    break;
+                case Junction::StopStart:
+                    plugin.sendPosition(0.0f, at);
+                    plugin.run(gone, gone, out.data(), out.data(), lost);
+                    plugin.sendPosition(1.0f, at + lost);
+                    break;
+                case Junction::Pause:
+                case Junction::ResetInPause:
+                    plugin.set("pause", 1.0f);
+                    plugin.run(gone, gone, out.data(), out.data(), lost / 2);
+                    if (c.how == Junction::ResetInPause) plugin.set("reset", 1.0f);
+                    plugin.run(gone + lost / 2, gone + lost / 2, out.data(), out.data(),
+                               lost - lost / 2);
+                    plugin.set("reset", 0.0f);
+                    plugin.set("pause", 0.0f);
+                    break;
+            }
+            const uint32_t rest = static_cast<uint32_t>(tone.size()) - at - lost;
+            plugin.run(in.data() + at + lost, in.data() + at + lost, out.data(), out.data(), rest);
+            EXPECT_NEAR(plugin.get("true_peak"), kPeakDbtp, 0.02);
+        }
+    }
+}
+
 // PLR (EBU Tech 3343: the highest true peak minus the integrated loudness)
 // and PSR (the true peak of the last 3 s minus the short-term loudness), at
 // their floor while there is no reading. A short loud burst, then a quieter
