@@ -124,17 +124,6 @@ void markTruePeakBreak(TruePeakState& state) {
     state.breakPending = 1;
 }
 
-void countTruePeakFrames(TruePeakState& state, int32_t frames) {
-    if (frames <= 0) return;
-    state.sinceBreak = frames >= kTruePeakPointDelay - state.sinceBreak ? kTruePeakPointDelay
-                                                                        : state.sinceBreak + frames;
-}
-
-int32_t truePeakFramesInContext(const TruePeakState& state) {
-    if (state.oversampling == 1 || state.sinceRestart >= kTruePeakContextFrames) return 0;
-    return kTruePeakContextFrames - state.sinceRestart;
-}
-
 void truePeakPointsOfFrame(TruePeakState& state, const double* newest, int32_t channel) {
     const int32_t factor = state.oversampling;
     const double* detected = newest - kDetectionDelay;
