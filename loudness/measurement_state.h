@@ -22,15 +22,17 @@ struct BiquadCoefficients {
     double a2;
 };
 
-// Slots of MeasurementState::filterState.
+// Slots of MeasurementState::filterState: each state of the left channel
+// beside the same state of the right, so that the stereo kernels load and
+// store a pair with one instruction.
 enum FilterStateSlot : int32_t {
     LeftShelfS1 = 0,
-    LeftShelfS2 = 1,
-    LeftHighPassS1 = 2,
-    LeftHighPassS2 = 3,
-    RightShelfS1 = 4,
-    RightShelfS2 = 5,
-    RightHighPassS1 = 6,
+    RightShelfS1 = 1,
+    LeftShelfS2 = 2,
+    RightShelfS2 = 3,
+    LeftHighPassS1 = 4,
+    RightHighPassS1 = 5,
+    LeftHighPassS2 = 6,
     RightHighPassS2 = 7,
 };
 
