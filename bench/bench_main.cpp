@@ -1,8 +1,8 @@
 // Runs the benchmarks and then checks the two speed goals against the
-// figures just measured, with Transport at "Free" and at "Reset on play":
-// - libebur128 (M, S, I, LRA, true peak) takes at least 8 times as long as
+// figures just measured, in each Transport mode:
+// - libebur128 (M, S, I, LRA, true peak) takes at least 12 times as long as
 //   the whole Orlavex callback on the same 10 minutes of stereo audio;
-// - at 48 kHz the per-frame cost at 32-frame host blocks is at most 1.25
+// - at 48 kHz the per-frame cost at 32-frame host blocks is at most 1.15
 //   times the cost at 512-frame blocks.
 #include <benchmark/benchmark.h>
 
@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr double kRatioGoal = 8.0;
-constexpr double kSmallBlockGoal = 1.25;
+constexpr double kRatioGoal = 12.0;
+constexpr double kSmallBlockGoal = 1.15;
 
 // Console output as usual, and the counters of every run kept by name.
 class GoalReporter : public benchmark::ConsoleReporter {
@@ -56,18 +56,19 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\nInstance size: %zu bytes\n", sizeof(orlavex::PluginInstance));
-    // Both goals, with Transport at "Free" and at "Reset on play".
+    // Both goals in each Transport mode (no side-by-side run at "While
+    // playing": it measures as "Free" while the transport plays).
     const struct {
         const char* suffix;
         const char* transport;
-    } cases[] = {{"", "Free"}, {"ResetOnPlay", "Reset on play"}};
+    } cases[] = {{"", "Free"}, {"ResetOnPlay", "Reset on play"}, {"WhilePlaying", "While playing"}};
     for (const auto& c : cases) {
         const std::string side = std::string("SideBySideEbur128") + c.suffix;
         const std::string block = std::string("CallbackBlock") + c.suffix;
         char what[96];
         double ratio = 0.0;
         if (reporter.find(side + "/iterations:1/manual_time#ratio", ratio)) {
-            std::snprintf(what, sizeof what, "libebur128 time / Orlavex time, %s (goal >= 8)",
+            std::snprintf(what, sizeof what, "libebur128 time / Orlavex time, %s (goal >= 12)",
                           c.transport);
             printGoal(what, ratio, ratio >= kRatioGoal);
         }
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
         double large = 0.0;
         if (reporter.find(block + "/block:32#per_frame", small) &&
             reporter.find(block + "/block:512#per_frame", large) && large > 0.0) {
-            std::snprintf(what, sizeof what, "per-frame cost, 32 / 512-frame blocks, %s (<= 1.25)",
+            std::snprintf(what, sizeof what, "per-frame cost, 32 / 512-frame blocks, %s (<= 1.15)",
                           c.transport);
             printGoal(what, small / large, small / large <= kSmallBlockGoal);
         }

@@ -20,10 +20,22 @@ benchmark::Counter secondsPer(double count) {
     return benchmark::Counter(count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+enum class Transport { Free, ResetOnPlay, WhilePlaying };
+
+AEffect* createFor(Transport transport) {
+    switch (transport) {
+        case Transport::ResetOnPlay:
+            return benchhost::createResetOnPlayEffect();
+        case Transport::WhilePlaying:
+            return benchhost::createWhilePlayingEffect();
+        default:
+            return benchhost::createEffect();
+    }
+}
+
 void runCallbacks(benchmark::State& state, float rate, std::int32_t block,
-                  bool followTransport = false) {
-    AEffect* effect =
-        followTransport ? benchhost::createResetOnPlayEffect() : benchhost::createEffect();
+                  Transport transport = Transport::Free) {
+    AEffect* effect = createFor(transport);
     benchhost::setSampleRate(effect, rate);
     const auto signal = benchhost::noise(
         static_cast<std::size_t>(kSignalSeconds * static_cast<double>(rate)), kNoiseAmplitude);
@@ -64,9 +76,17 @@ BENCHMARK(CallbackBlock)->ArgName("block")->Arg(32)->Arg(64)->Arg(512)->Arg(4096
 // The same with Transport at "Reset on play": each callback asks the host
 // for its transport (which plays throughout).
 void CallbackBlockResetOnPlay(benchmark::State& state) {
-    runCallbacks(state, 48000.0f, static_cast<std::int32_t>(state.range(0)), true);
+    runCallbacks(state, 48000.0f, static_cast<std::int32_t>(state.range(0)),
+                 Transport::ResetOnPlay);
 }
 BENCHMARK(CallbackBlockResetOnPlay)->ArgName("block")->Arg(32)->Arg(512);
+
+// And at "While playing" (the transport plays, so every callback measures).
+void CallbackBlockWhilePlaying(benchmark::State& state) {
+    runCallbacks(state, 48000.0f, static_cast<std::int32_t>(state.range(0)),
+                 Transport::WhilePlaying);
+}
+BENCHMARK(CallbackBlockWhilePlaying)->ArgName("block")->Arg(32)->Arg(512);
 
 // A callback with no frames and nothing changed: the fixed cost per call
 // (reset handshake, Pause read, publishing gate).

@@ -41,13 +41,24 @@ AEffect* createEffect() {
     return create(&vsthost::silentHost);
 }
 
-AEffect* createResetOnPlayEffect() {
+namespace {
+
+AEffect* createFollowing(orlavex::TransportMode mode) {
     AEffect* effect = create(&timeTellingHost);
     effect->setParameter(
         effect, orlavex::ParamTransport,
-        orlavex::normalizedFromPlain(orlavex::ParamTransport,
-                                     static_cast<float>(orlavex::TransportMode::ResetOnPlay)));
+        orlavex::normalizedFromPlain(orlavex::ParamTransport, static_cast<float>(mode)));
     return effect;
+}
+
+}  // namespace
+
+AEffect* createResetOnPlayEffect() {
+    return createFollowing(orlavex::TransportMode::ResetOnPlay);
+}
+
+AEffect* createWhilePlayingEffect() {
+    return createFollowing(orlavex::TransportMode::WhilePlaying);
 }
 
 }  // namespace benchhost

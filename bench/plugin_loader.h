@@ -18,6 +18,9 @@ AEffect* createEffect();
 // The same with Transport at "Reset on play" and a host whose transport plays
 // throughout: every callback asks the host for its time info.
 AEffect* createResetOnPlayEffect();
+// The same with Transport at "While playing" (the transport plays, so it
+// measures).
+AEffect* createWhilePlayingEffect();
 using vsthost::closeEffect;
 using vsthost::setSampleRate;
 

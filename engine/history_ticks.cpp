@@ -6,8 +6,6 @@ namespace orlavex {
 
 namespace {
 
-constexpr int32_t kBlocksPerPoint = 10;  // one point a second
-
 void appendPoint(HistoryTicks& history, const MeasurementState& measurement) {
     for (int32_t i = 0; i + 1 < kHistoryPoints; ++i) history.points[i] = history.points[i + 1];
     const float momentary = static_cast<float>(measurement.momentary);
@@ -25,12 +23,6 @@ void appendPoint(HistoryTicks& history, const MeasurementState& measurement) {
 void clearHistory(HistoryTicks& history) {
     for (float& v : history.points) v = kMeterFloor;
     history.tick = 0;
-}
-
-int32_t framesToHistoryPoint(const HistoryTicks& history, const MeasurementState& measurement) {
-    const int32_t left = (kBlocksPerPoint - 1 - history.tick) * measurement.blockLength +
-                         (measurement.blockLength - measurement.blockFill);
-    return left > 0 ? left : 1;
 }
 
 void countHistoryBlocks(HistoryTicks& history, const MeasurementState& measurement,

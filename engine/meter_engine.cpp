@@ -100,6 +100,8 @@ __attribute__((noinline)) TransportCall decideTransport(MeterEngine& engine, Tra
 // Once per host callback; its later pieces keep the hold, the restart is the
 // first piece's alone. While Transport is Free what was seen is forgotten,
 // so that the first answer after Free only tells where the transport stands.
+// The common cases (Free with nothing to forget, or the same answer as the
+// previous callback) decide here, without a call.
 inline TransportCall followTransport(MeterEngine& engine, const MeterBlockControls& controls) {
     TransportSeen& t = engine.transport;
     if (controls.host == HostTransport::LaterChunk) return {0, t.hold};
@@ -107,12 +109,24 @@ inline TransportCall followTransport(MeterEngine& engine, const MeterBlockContro
         t.noticeFramesLeft -= controls.callbackFrames;
     }
     if (controls.transport == TransportMode::Free) {
-        t.known = false;
-        t.mode = TransportMode::Free;
-        t.noticeGiven = false;
-        t.unansweredFrames = 0;
-        t.hold = 0;
+        if (t.known || t.mode != TransportMode::Free || t.noticeGiven || t.unansweredFrames != 0 ||
+            t.hold != 0) {
+            t.known = false;
+            t.mode = TransportMode::Free;
+            t.noticeGiven = false;
+            t.unansweredFrames = 0;
+            t.hold = 0;
+        }
         return {};
+    }
+    const bool playing = controls.host == HostTransport::Playing;
+    if (t.known && t.mode == controls.transport && t.playing == playing &&
+        (playing || controls.host == HostTransport::Stopped)) {
+        // An answer, the same as the last: no start, the transport stands
+        // where it stood.
+        t.unansweredFrames = 0;
+        t.hold = controls.transport == TransportMode::WhilePlaying && !playing;
+        return {0, t.hold};
     }
     return decideTransport(engine, controls.transport, controls.host, controls.callbackFrames);
 }
@@ -179,13 +193,15 @@ void endMeterStream(MeterEngine& engine) {
     flushTruePeakTail(engine.meter.truePeak);
 }
 
-MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const float* right,
-                                   int32_t frames, MeterBlockControls controls) {
-    const TransportCall call = followTransport(engine, controls);
-    MeterBlockResult result{};
-    // A start of the transport resets here too, before any frame is measured.
-    if (controls.resetRequested || call.restart) {
-        clearMeasurement(engine, call.restart ? MeterReset::TransportStart : MeterReset::User);
+namespace {
+
+// A reset (the user's, or a start of the transport) and an end of stream,
+// before any frame is measured. Out of line: most callbacks have neither.
+__attribute__((noinline, cold)) void carryOutRequests(MeterEngine& engine,
+                                                      const MeterBlockControls& controls,
+                                                      bool restart, MeterBlockResult& result) {
+    if (controls.resetRequested || restart) {
+        clearMeasurement(engine, restart ? MeterReset::TransportStart : MeterReset::User);
         result.reset = true;
     }
     // End of the previous stream: its last frames are read against silence
@@ -194,24 +210,55 @@ MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const
         endMeterStream(engine);
         result.endOfStream = true;
     }
+}
+
+// Measures a run that ends at the latest at the block completing the next
+// history point, and takes that point there.
+inline void measureRun(MeterEngine& engine, const float* left, const float* right, int32_t frames,
+                       MeterBlockResult& result) {
+    MeasurementState& m = engine.meter.measurement;
+    const int32_t blocksBefore = m.blocksTotal;
+    measureFrames(m, engine.meter.truePeak, left, right, frames);
+    const int32_t closed = m.blocksTotal - blocksBefore;
+    if (closed > 0) {
+        result.blockClosed = true;
+        countHistoryBlocks(engine.history, m, closed);
+    }
+}
+
+// Frames that reach past the block completing the next history point: in
+// runs that end there, so that each point is taken right there, however the
+// blocks fall into calls.
+__attribute__((noinline)) void measureAcrossPoints(MeterEngine& engine, const float* left,
+                                                   const float* right, int32_t frames,
+                                                   MeterBlockResult& result) {
+    for (int32_t done = 0; done < frames;) {
+        int32_t run = framesToHistoryPoint(engine.history, engine.meter.measurement);
+        if (run > frames - done) run = frames - done;
+        measureRun(engine, left + done, right + done, run, result);
+        done += run;
+    }
+}
+
+}  // namespace
+
+MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const float* right,
+                                   int32_t frames, MeterBlockControls controls) {
+    const TransportCall call = followTransport(engine, controls);
+    MeterBlockResult result{};
+    if (controls.resetRequested || controls.endOfStream || call.restart) [[unlikely]] {
+        carryOutRequests(engine, controls, call.restart != 0, result);
+    }
     // A missing input channel cannot be measured.
     const bool measuring =
         !controls.paused && !call.hold && frames > 0 && left != nullptr && right != nullptr;
-    // Measured in runs that end at the block completing the next history
-    // point, so that each point is taken right there, however the blocks
-    // fall into calls.
-    MeasurementState& m = engine.meter.measurement;
-    for (int32_t done = 0; measuring && done < frames;) {
-        int32_t run = framesToHistoryPoint(engine.history, m);
-        if (run > frames - done) run = frames - done;
-        const int32_t blocksBefore = m.blocksTotal;
-        measureFrames(m, engine.meter.truePeak, left + done, right + done, run);
-        const int32_t closed = m.blocksTotal - blocksBefore;
-        if (closed > 0) {
-            result.blockClosed = true;
-            countHistoryBlocks(engine.history, m, closed);
+    if (measuring) {
+        // Most calls end before the block that completes the next point.
+        if (frames <= framesToHistoryPoint(engine.history, engine.meter.measurement)) {
+            measureRun(engine, left, right, frames, result);
+        } else {
+            measureAcrossPoints(engine, left, right, frames, result);
         }
-        done += run;
     }
     // Frames the meter does not see break the stream it measures: the
     // true peak counts no point whose window spans the break.

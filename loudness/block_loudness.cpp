@@ -31,10 +31,20 @@ double newestPowerSum(const MeasurementState& state, int32_t count) {
     return sum;
 }
 
+// Widens [low, high] to hold `bin`.
+void occupy(int16_t& low, int16_t& high, int32_t bin) {
+    if (bin < low) low = static_cast<int16_t>(bin);
+    if (bin > high) high = static_cast<int16_t>(bin);
+}
+
+// The sums run over the occupied bins only, in bin order as over all bins:
+// the empty bins add exact zeros.
 double gatedIntegrated(const MeasurementState& state) {
+    const int32_t low = state.gatingLow;
+    const int32_t high = state.gatingHigh;
     uint32_t total = 0;
     double totalPower = 0.0;
-    for (int32_t j = 0; j < kHistogramBins; ++j) {
+    for (int32_t j = low; j <= high; ++j) {
         total += state.gatingCount[j];
         totalPower += state.gatingPower[j];
     }
@@ -44,7 +54,7 @@ double gatedIntegrated(const MeasurementState& state) {
         loudnessOfPower(totalPower / static_cast<double>(total)) + kIntegratedRelativeGate;
     uint32_t count = 0;
     double power = 0.0;
-    for (int32_t j = 0; j < kHistogramBins; ++j) {
+    for (int32_t j = low; j <= high; ++j) {
         const double upperEdge = static_cast<double>(j + 1) * kBinWidth + kAbsoluteGate;
         // The top bin holds every value from +9.9 LUFS up, so it has no upper
         // edge: a gate beyond +10 LUFS (a programme above about +20 LUFS)
@@ -125,6 +135,7 @@ void completeBlock(MeasurementState& state) {
             const int32_t j = histogramBin(l);
             state.gatingCount[j] += 1;
             state.gatingPower[j] += p4;
+            occupy(state.gatingLow, state.gatingHigh, j);
         }
     } else {
         state.momentary = kAbsoluteGate;
@@ -153,6 +164,7 @@ void completeBlock(MeasurementState& state) {
             const int32_t j = histogramBin(l);
             state.shortTermCount[j] += 1;
             state.shortTermPower[j] += p30;
+            occupy(state.shortTermLow, state.shortTermHigh, j);
         }
     } else {
         state.shortTerm = kAbsoluteGate;

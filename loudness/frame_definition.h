@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 
 #include "k_weighting.h"
 #include "measurement_state.h"
@@ -35,11 +36,12 @@ inline void weighFrame(MeasurementState& state, float left, float right) {
 
     const double shelfL = biquadStep(state.shelf, xL, s[LeftShelfS1], s[LeftShelfS2]);
     const double yL = biquadStep(state.highPass, shelfL, s[LeftHighPassS1], s[LeftHighPassS2]);
-    for (int i = LeftShelfS1; i <= LeftHighPassS2; ++i) s[i] = flushTiny(s[i]);
+    for (int i : {LeftShelfS1, LeftShelfS2, LeftHighPassS1, LeftHighPassS2}) s[i] = flushTiny(s[i]);
 
     const double shelfR = biquadStep(state.shelf, xR, s[RightShelfS1], s[RightShelfS2]);
     const double yR = biquadStep(state.highPass, shelfR, s[RightHighPassS1], s[RightHighPassS2]);
-    for (int i = RightShelfS1; i <= RightHighPassS2; ++i) s[i] = flushTiny(s[i]);
+    for (int i : {RightShelfS1, RightShelfS2, RightHighPassS1, RightHighPassS2})
+        s[i] = flushTiny(s[i]);
 
     state.blockEnergy = state.blockEnergy + (yL * yL + yR * yR);
     state.blockFill = state.blockFill + 1;

@@ -60,24 +60,24 @@ struct PairWeighting {
 
     void load(const MeasurementState& state) {
         const double* s = state.filterState;
-        shelf1 = _mm_set_pd(s[RightShelfS1], s[LeftShelfS1]);
-        shelf2 = _mm_set_pd(s[RightShelfS2], s[LeftShelfS2]);
-        high1 = _mm_set_pd(s[RightHighPassS1], s[LeftHighPassS1]);
-        high2 = _mm_set_pd(s[RightHighPassS2], s[LeftHighPassS2]);
+        // Left in lane 0, right in lane 1: the slots lie side by side.
+        static_assert(RightShelfS1 == LeftShelfS1 + 1 && RightShelfS2 == LeftShelfS2 + 1 &&
+                      RightHighPassS1 == LeftHighPassS1 + 1 &&
+                      RightHighPassS2 == LeftHighPassS2 + 1);
+        shelf1 = _mm_loadu_pd(&s[LeftShelfS1]);
+        shelf2 = _mm_loadu_pd(&s[LeftShelfS2]);
+        high1 = _mm_loadu_pd(&s[LeftHighPassS1]);
+        high2 = _mm_loadu_pd(&s[LeftHighPassS2]);
         energy = _mm_set_sd(state.blockEnergy);
         fill = state.blockFill;
     }
 
     void store(MeasurementState& state) const {
         double* s = state.filterState;
-        _mm_storel_pd(&s[LeftShelfS1], shelf1);
-        _mm_storeh_pd(&s[RightShelfS1], shelf1);
-        _mm_storel_pd(&s[LeftShelfS2], shelf2);
-        _mm_storeh_pd(&s[RightShelfS2], shelf2);
-        _mm_storel_pd(&s[LeftHighPassS1], high1);
-        _mm_storeh_pd(&s[RightHighPassS1], high1);
-        _mm_storel_pd(&s[LeftHighPassS2], high2);
-        _mm_storeh_pd(&s[RightHighPassS2], high2);
+        _mm_storeu_pd(&s[LeftShelfS1], shelf1);
+        _mm_storeu_pd(&s[LeftShelfS2], shelf2);
+        _mm_storeu_pd(&s[LeftHighPassS1], high1);
+        _mm_storeu_pd(&s[LeftHighPassS2], high2);
         state.blockEnergy = _mm_cvtsd_f64(energy);
         state.blockFill = fill;
     }

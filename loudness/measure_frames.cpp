@@ -72,6 +72,13 @@ bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* le
     if (peak.breakPending != 0) breakTruePeak(peak);
     peak.tailPeak = 0.0;
     countTruePeakFrames(peak, frames);
+    // Most calls stay within the open block and owe no restart's context:
+    // one run, as the loop below would take them.
+    if (frames <= state.blockLength - state.blockFill && truePeakFramesInContext(peak) == 0) {
+        const bool closed = measureRun(state, peak, left, right, frames);
+        if (closed) closeBlockPeak(peak);
+        return closed;
+    }
     int32_t done = 0;
     while (done < frames) {
         int32_t piece = state.blockLength - state.blockFill;

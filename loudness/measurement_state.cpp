@@ -30,6 +30,10 @@ void resetLoudness(MeasurementState& state) {
         state.shortTermCount[j] = 0;
         state.shortTermPower[j] = 0.0;
     }
+    state.gatingLow = kHistogramBins;
+    state.gatingHigh = -1;
+    state.shortTermLow = kHistogramBins;
+    state.shortTermHigh = -1;
     state.shortTermMax = kAbsoluteGate;
     state.momentaryMax = kAbsoluteGate;
     state.integrated = kAbsoluteGate;

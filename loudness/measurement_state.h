@@ -8,6 +8,8 @@
 
 #include "loudness_constants.h"
 
+static_assert(orlavex::kHistogramBins <= 32767, "histogram bins fit the int16_t bounds");
+
 namespace orlavex {
 
 // One second-order section, a0 normalised to 1:
@@ -20,15 +22,17 @@ struct BiquadCoefficients {
     double a2;
 };
 
-// Slots of MeasurementState::filterState.
+// Slots of MeasurementState::filterState: each state of the left channel
+// beside the same state of the right, so that the stereo kernels load and
+// store a pair with one instruction.
 enum FilterStateSlot : int32_t {
     LeftShelfS1 = 0,
-    LeftShelfS2 = 1,
-    LeftHighPassS1 = 2,
-    LeftHighPassS2 = 3,
-    RightShelfS1 = 4,
-    RightShelfS2 = 5,
-    RightHighPassS1 = 6,
+    RightShelfS1 = 1,
+    LeftShelfS2 = 2,
+    RightShelfS2 = 3,
+    LeftHighPassS1 = 4,
+    RightHighPassS1 = 5,
+    LeftHighPassS2 = 6,
     RightHighPassS2 = 7,
 };
 
@@ -47,7 +51,15 @@ struct MeasurementState {
     int32_t blocksInRing;  // 0..30
     int32_t ringWrite;     // 0..29
     int32_t blocksTotal;   // blocks completed since the last reset
-    double blockEnergy;    // sum of yL^2 + yR^2 over the current block
+    // The occupied bins of each histogram below lie in [low, high] (high <
+    // low while it is empty): the sums over the bins skip the empty ones,
+    // whose zeros change no sum, so a block closes in time with the
+    // programme's spread rather than the histogram's width.
+    int16_t gatingLow;
+    int16_t gatingHigh;
+    int16_t shortTermLow;
+    int16_t shortTermHigh;
+    double blockEnergy;  // sum of yL^2 + yR^2 over the current block
     double blockPowerRing[kShortTermBlocks];
     uint32_t gatingCount[kHistogramBins];
     uint32_t shortTermCount[kHistogramBins];

@@ -15,29 +15,24 @@ SimdPath detect() {
 }
 
 const SimdPath supported = detect();
-// Read once per measured run on the audio thread; relaxed is enough, the
-// value only changes between measurements.
-std::atomic<int32_t> active{static_cast<int32_t>(supported)};
 
 }  // namespace
+
+namespace simddetail {
+std::atomic<int32_t> activePath{static_cast<int32_t>(supported)};
+}  // namespace simddetail
 
 SimdPath supportedSimdPath() {
     return supported;
 }
 
 SimdPath activeSimdPath() {
-    return static_cast<SimdPath>(active.load(std::memory_order_relaxed));
-}
-
-RunKernel runKernelFor(int32_t oversampling) {
-    if (oversampling == 1) return RunKernel::SamplePeak;
-    if (oversampling == 2) return RunKernel::TwoPhase;
-    return activeSimdPath() == SimdPath::Wide ? RunKernel::FourPhaseWide : RunKernel::FourPhase;
+    return static_cast<SimdPath>(simddetail::activePath.load(std::memory_order_relaxed));
 }
 
 void forceSimdPath(SimdPath path) {
     if (path == SimdPath::Wide && supported != SimdPath::Wide) path = SimdPath::Baseline;
-    active.store(static_cast<int32_t>(path), std::memory_order_relaxed);
+    simddetail::activePath.store(static_cast<int32_t>(path), std::memory_order_relaxed);
 }
 
 }  // namespace orlavex

@@ -5,6 +5,7 @@
 // on every value and give bit-identical readings.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace orlavex {
@@ -32,8 +33,22 @@ enum class RunKernel : int32_t {
     FourPhaseWide = 3,  // 4x on the wide path (AVX); on x86-64 the fused loop
 };
 
+namespace simddetail {
+// The active path (a SimdPath): written by forceSimdPath only while no
+// measurement runs, read once a run on the audio thread; relaxed is enough.
+extern std::atomic<int32_t> activePath;
+}  // namespace simddetail
+
 // The one place where the instruction set is chosen: the kernel for a run at
-// `oversampling` (4, 2 or 1) on the active path. Audio thread, once a run.
-RunKernel runKernelFor(int32_t oversampling);
+// `oversampling` (4, 2 or 1) on the active path. Audio thread, once a run
+// (inline: a run of a small host block pays no call for it).
+inline RunKernel runKernelFor(int32_t oversampling) {
+    if (oversampling == 1) return RunKernel::SamplePeak;
+    if (oversampling == 2) return RunKernel::TwoPhase;
+    return simddetail::activePath.load(std::memory_order_relaxed) ==
+                   static_cast<int32_t>(SimdPath::Wide)
+               ? RunKernel::FourPhaseWide
+               : RunKernel::FourPhase;
+}
 
 }  // namespace orlavex

@@ -1,5 +1,7 @@
 #include "true_peak.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 #include "sample_values.h"
@@ -18,14 +20,25 @@ int32_t rowsPerGap(int32_t factor) {
 // (j = 0 to 3), each formed from 0 in order, then (s0 + s1) + (s2 + s3).
 // Four short chains instead of one long one: the refinement runs around
 // every new maximum of a block, and its cost is in the callback.
+// The sums run in two SSE2 registers, (s0, s1) and (s2, s3): each lane does
+// its own sum's multiplies and adds in the same order, so the value is the
+// same bit for bit, in half the instructions (the samples are read newest
+// first, so each pair is loaded and swapped).
 double refinedPoint(const double* taps, const double* newest) {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    __m128d s01 = _mm_setzero_pd();
+    __m128d s23 = _mm_setzero_pd();
     for (int32_t k = 0; k < kRefinementTapCount; k += 4) {
-        s0 += taps[k] * newest[-k];
-        s1 += taps[k + 1] * newest[-k - 1];
-        s2 += taps[k + 2] * newest[-k - 2];
-        s3 += taps[k + 3] * newest[-k - 3];
+        const __m128d x10 = _mm_loadu_pd(newest - k - 1);  // newest[-k-1], newest[-k]
+        const __m128d x32 = _mm_loadu_pd(newest - k - 3);  // newest[-k-3], newest[-k-2]
+        const __m128d x01 = _mm_shuffle_pd(x10, x10, 1);
+        const __m128d x23 = _mm_shuffle_pd(x32, x32, 1);
+        s01 = _mm_add_pd(s01, _mm_mul_pd(_mm_loadu_pd(taps + k), x01));
+        s23 = _mm_add_pd(s23, _mm_mul_pd(_mm_loadu_pd(taps + k + 2), x23));
     }
+    const double s0 = _mm_cvtsd_f64(s01);
+    const double s1 = _mm_cvtsd_f64(_mm_unpackhi_pd(s01, s01));
+    const double s2 = _mm_cvtsd_f64(s23);
+    const double s3 = _mm_cvtsd_f64(_mm_unpackhi_pd(s23, s23));
     return (s0 + s1) + (s2 + s3);
 }
 
@@ -122,17 +135,6 @@ void breakTruePeak(TruePeakState& state) {
 
 void markTruePeakBreak(TruePeakState& state) {
     state.breakPending = 1;
-}
-
-void countTruePeakFrames(TruePeakState& state, int32_t frames) {
-    if (frames <= 0) return;
-    state.sinceBreak = frames >= kTruePeakPointDelay - state.sinceBreak ? kTruePeakPointDelay
-                                                                        : state.sinceBreak + frames;
-}
-
-int32_t truePeakFramesInContext(const TruePeakState& state) {
-    if (state.oversampling == 1 || state.sinceRestart >= kTruePeakContextFrames) return 0;
-    return kTruePeakContextFrames - state.sinceRestart;
 }
 
 void truePeakPointsOfFrame(TruePeakState& state, const double* newest, int32_t channel) {

@@ -139,12 +139,20 @@ void breakTruePeak(TruePeakState& state);
 void markTruePeakBreak(TruePeakState& state);
 
 // Counts `frames` measured frames towards sinceBreak; measureFrames and the
-// frame-by-frame definition call it.
-void countTruePeakFrames(TruePeakState& state, int32_t frames);
+// frame-by-frame definition call it. (Inline, as the next one: a small host
+// block pays no call for them.)
+inline void countTruePeakFrames(TruePeakState& state, int32_t frames) {
+    if (frames <= 0) return;
+    state.sinceBreak = frames >= kTruePeakPointDelay - state.sinceBreak ? kTruePeakPointDelay
+                                                                        : state.sinceBreak + frames;
+}
 
 // Frames of the coming run whose windows still reach back before a restart
 // (0 outside that stretch, and always at factor 1).
-int32_t truePeakFramesInContext(const TruePeakState& state);
+inline int32_t truePeakFramesInContext(const TruePeakState& state) {
+    if (state.oversampling == 1 || state.sinceRestart >= kTruePeakContextFrames) return 0;
+    return kTruePeakContextFrames - state.sinceRestart;
+}
 
 // The true-peak step of one such frame (samples already made measurable):
 // stores them in the history and counts each phase's point that lies at or

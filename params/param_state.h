@@ -69,7 +69,21 @@ struct ParamState {
     // consumed [audio] with an exchange by the next callback, which then
     // reads the true peak's look-ahead against silence and publishes once.
     std::atomic<uint32_t> endOfStreamRequested;
+    // Non-zero: since the audio callback last looked, a control thread
+    // stored something it must look at (a control's value, the platform, a
+    // request above or a pending sample rate). Raised with a release store
+    // after what it stands for is stored; the callback loads it once
+    // (relaxed) and only when it is set takes it with an exchange (acquire)
+    // and reads the controls and the requests again, so that a callback
+    // nobody asked anything of reads one word. [any]
+    std::atomic<uint32_t> audioAttention;
 };
+
+// [any] Asks the next audio callback to look at the controls and the
+// requests again: after a store it is to see.
+inline void raiseAudioAttention(ParamState& params) {
+    params.audioAttention.store(1, std::memory_order_release);
+}
 
 static_assert(std::atomic<float>::is_always_lock_free);
 static_assert(std::atomic<int32_t>::is_always_lock_free);

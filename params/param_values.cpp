@@ -12,6 +12,8 @@ namespace orlavex {
 void storePlainValue(ParamState& params, int32_t index, float plain) {
     params.plainValues[index].store(plain);
     params.normValues[index].store(normalizeValue(paramSpec(index), plain));
+    // Outputs are the audio side's own; a control is for it to see.
+    if (!isOutputIndex(index)) raiseAudioAttention(params);
 }
 
 namespace {
@@ -207,6 +209,9 @@ void setParamValue(ParamState& params, HostLink host, int32_t index, float value
         case ParamKind::Meter:
             break;
     }
+    // Whatever was stored or requested above, the audio callback reads it
+    // again.
+    raiseAudioAttention(params);
 }
 
 float getParamValue(const ParamState& params, int32_t index) {

@@ -64,14 +64,7 @@ void publishOutput(const PublishTarget& target, int32_t index, float plain) {
     if (target.announce) announceIfMoved(target.report, params, target.host, index);
 }
 
-void announceOnceASecond(ReportState& report, ParamState& params, HostLink host, int32_t frames,
-                         const MeterEngine& engine) {
-    if (hostUpdatesOf(params.plainValues[ParamHostUpdates].load()) != HostUpdates::OnceASecond) {
-        report.framesSinceAnnounce = 0;
-        return;
-    }
-    if (frames > 0) report.framesSinceAnnounce += frames;
-    if (report.framesSinceAnnounce < static_cast<int64_t>(meterRate(engine))) return;
+void announceSecondDue(ReportState& report, ParamState& params, HostLink host) {
     report.framesSinceAnnounce = 0;
     announceMovedOutputs(report, params, host);
 }
@@ -119,14 +112,29 @@ __attribute__((noinline)) void publishPass(const PublishTarget& target, const Me
 
 }  // namespace
 
-void publishMeters(ReportState& report, ParamState& params, HostLink host,
-                   const MeterEngine& engine, MeterBlockResult block) {
-    PassControls controls = passControlsOf(params);
+void publishMetersDue(ReportState& report, ParamState& params, HostLink host,
+                      const MeterEngine& engine, MeterBlockResult block) {
+    PassControls controls;
+    HostUpdates updates;
+    if (report.controlsUnread) {
+        report.controlsUnread = false;
+        controls = passControlsOf(params);
+        updates = hostUpdatesOf(params.plainValues[ParamHostUpdates].load());
+    } else {
+        // Nothing was stored since the seen values were read.
+        controls = PassControls{};
+        controls.target = report.seenTarget;
+        controls.ceiling = report.seenCeiling;
+        controls.platform = report.seenPlatform;
+        controls.paused = report.seenPaused;
+        updates = report.seenHostUpdates;
+    }
     controls.noTransportNotice = block.noTransportNotice;
     controls.waitingForPlay = block.waitingForPlay;
     // A new Host Updates mode also runs a pass, so that switching to "Live"
-    // tells the host at once what it has not been told.
-    const HostUpdates updates = hostUpdatesOf(params.plainValues[ParamHostUpdates].load());
+    // tells the host at once what it has not been told; the once-a-second
+    // count starts again.
+    if (updates != report.seenHostUpdates) report.framesSinceAnnounce = 0;
     const bool changed =
         controls.target != report.seenTarget || controls.ceiling != report.seenCeiling ||
         controls.paused != report.seenPaused || controls.platform != report.seenPlatform ||

@@ -26,19 +26,40 @@ struct PublishTarget {
 // announce threshold since the host was last told.
 void publishOutput(const PublishTarget& target, int32_t index, float plain);
 
+// [audio] publishMeters past its first test: reads the watched controls
+// when they may have moved, and runs the pass when one of them changed or a
+// block closed.
+void publishMetersDue(ReportState& report, ParamState& params, HostLink host,
+                      const MeterEngine& engine, MeterBlockResult block);
+
 // [audio] Runs a publishing pass when a block closed or a watched control
 // changed (or the block asked for one: `block`), reading the engine's
-// snapshot. (Six register-sized arguments: on x86-64 the callback reaches it
-// with a plain jump.)
-void publishMeters(ReportState& report, ParamState& params, HostLink host,
-                   const MeterEngine& engine, MeterBlockResult block);
+// snapshot. The controls are read only when they may have moved
+// (`report.controlsUnread`): most callbacks end at the first test, which
+// passes only while the notice and the waiting state stand.
+inline void publishMeters(ReportState& report, ParamState& params, HostLink host,
+                          const MeterEngine& engine, MeterBlockResult block) {
+    if (!block.blockClosed && !report.controlsUnread &&
+        block.noTransportNotice == report.seenNotice && block.waitingForPlay == report.seenWaiting)
+        return;
+    publishMetersDue(report, params, host, engine, block);
+}
 
-// [audio] With Host Updates at "Once a second": counts the callback's frames
-// and, once a second of them has passed, tells the host in one pass of every
-// output that moved by at least its threshold since it was last told. In the
-// other modes it only restarts the count.
-void announceOnceASecond(ReportState& report, ParamState& params, HostLink host, int32_t frames,
-                         const MeterEngine& engine);
+// [audio] announceOnceASecond when a second of frames has passed.
+void announceSecondDue(ReportState& report, ParamState& params, HostLink host);
+
+// [audio, after publishMeters] With Host Updates at "Once a second" (as the
+// last publishMeters saw it): counts the callback's frames and, once a
+// second of them has passed, tells the host in one pass of every output that
+// moved by at least its threshold since it was last told. The count starts
+// again when the mode changes to it.
+inline void announceOnceASecond(ReportState& report, ParamState& params, HostLink host,
+                                int32_t frames, const MeterEngine& engine) {
+    if (report.seenHostUpdates != HostUpdates::OnceASecond) return;
+    if (frames > 0) report.framesSinceAnnounce += frames;
+    if (report.framesSinceAnnounce < static_cast<int64_t>(meterRate(engine))) return;
+    announceSecondDue(report, params, host);
+}
 
 // [any] The Host Updates mode a plain value of the control stands for (NaN
 // counts as "Live").

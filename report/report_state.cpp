@@ -41,10 +41,12 @@ void resetReport(ReportState& report, ParamState& params) {
     report.seenTarget = kNotSeen;
     report.seenCeiling = kNotSeen;
     report.seenPlatform = -1;
+    report.controlsUnread = true;
 }
 
 void requestFullPass(ReportState& report) {
     report.seenTarget = kNotSeen;
+    report.controlsUnread = true;
 }
 
 }  // namespace orlavex

@@ -49,6 +49,12 @@ struct ReportState {
     // Holder of the measurement: whether the last pass said "Host has no
     // transport". Not touched by the reset.
     bool seenNotice;
+    // Holder of the measurement: the watched controls may differ from the
+    // seen ones (a control thread asked the callback for attention, or a
+    // reset or an end of stream forces a pass), so the next publishMeters
+    // reads them. While it is false a callback that closes no block and
+    // changes no notice publishes nothing and reads no control.
+    bool controlsUnread;
     // Holder of the measurement: whether the last pass found the measurement
     // held until the transport plays.
     bool seenWaiting;

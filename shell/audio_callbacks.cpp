@@ -20,6 +20,22 @@ bool takeRequest(std::atomic<uint32_t>& request) {
     return request.load() != 0 && request.exchange(0) != 0;
 }
 
+// A control thread asked for attention: carries out a pending rate change,
+// reads Transport and Pause again, takes the requests for this block and
+// has the publishing read the controls it watches. Out of line: the callback
+// nobody asked anything of pays one load and a branch.
+__attribute__((noinline)) void takeAttention(PluginInstance& instance,
+                                             MeterBlockControls& controls) {
+    ParamState& params = instance.params;
+    if (params.audioAttention.exchange(0, std::memory_order_acquire) == 0) return;
+    applyPendingRate(instance);
+    instance.transportInForce = transportModeOf(params.plainValues[ParamTransport].load());
+    instance.pausedInForce = switchOn(params.plainValues[ParamPause].load());
+    controls.resetRequested = takeRequest(params.resetRequested);
+    controls.endOfStream = takeRequest(params.endOfStreamRequested);
+    instance.report.controlsUnread = true;
+}
+
 }  // namespace
 
 void processCore(PluginInstance& instance, const float* inLeft, const float* inRight,
@@ -27,16 +43,19 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
                  CallbackTransport& transport) {
     if (!holdMeasurement(instance, HolderAudio)) {
         // A sample-rate change on a control thread holds the measurement
-        // (and resets it anyway): the audio only passes through.
+        // (and resets it anyway): the audio only passes through. What was
+        // asked stays asked for the next callback.
         passMeterAudio(inLeft, outLeft, frames);
         passMeterAudio(inRight, outRight, frames);
         return;
     }
-    applyPendingRate(instance);
-    ParamState& params = instance.params;
-    MeterBlockControls controls;
+    MeterBlockControls controls{};
+    if (instance.params.audioAttention.load(std::memory_order_relaxed) != 0) {
+        takeAttention(instance, controls);
+    }
     controls.callbackFrames = transport.frames;
-    controls.transport = transportModeOf(params.plainValues[ParamTransport].load());
+    controls.transport = instance.transportInForce;
+    controls.paused = instance.pausedInForce;
     // Once per host callback, by its first chunk that holds the measurement.
     controls.host = HostTransport::LaterChunk;
     if (!transport.asked) {
@@ -44,9 +63,6 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
         controls.host = controls.transport == TransportMode::Free ? HostTransport::NotAsked
                                                                   : askHostTransport(instance);
     }
-    controls.resetRequested = takeRequest(params.resetRequested);
-    controls.endOfStream = takeRequest(params.endOfStreamRequested);
-    controls.paused = switchOn(params.plainValues[ParamPause].load());
     const MeterBlockResult block =
         processMeterBlock(*instance.engine, inLeft, inRight, frames, controls);
     if (block.reset) resetReportOf(instance);
@@ -56,8 +72,9 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
     passMeterAudio(inLeft, outLeft, frames);
     passMeterAudio(inRight, outRight, frames);
 
-    publishMeters(instance, block);
-    announceOnceASecond(instance.report, params, hostLinkOf(instance), frames, *instance.engine);
+    publishMeters(instance.report, instance.params, hostLinkOf(instance), *instance.engine, block);
+    announceOnceASecond(instance.report, instance.params, hostLinkOf(instance), frames,
+                        *instance.engine);
     releaseMeasurement(instance);
 }
 

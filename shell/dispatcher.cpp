@@ -112,6 +112,7 @@ VstIntPtr dispatcher(AEffect* effect, std::int32_t opcode, std::int32_t index, V
             // on, and ends the host's setting up of a session.
             if (value == 0) {
                 instance->params.endOfStreamRequested.store(1);
+                raiseAudioAttention(instance->params);
             } else {
                 instance->params.hostHasDriven.store(true, std::memory_order_relaxed);
             }
@@ -121,6 +122,7 @@ VstIntPtr dispatcher(AEffect* effect, std::int32_t opcode, std::int32_t index, V
             return 0;
         case effStopProcess:
             instance->params.endOfStreamRequested.store(1);
+            raiseAudioAttention(instance->params);
             return 0;
         case effEditGetRect:
         case effEditOpen:

@@ -35,12 +35,15 @@ void setSampleRate(PluginInstance& instance, float rate) {
         // An audio callback (or another rate change) holds the measurement:
         // the next audio callback carries the change out.
         instance.pendingRate.store(rate, std::memory_order_release);
+        raiseAudioAttention(instance.params);
         return;
     }
     // A change left pending earlier is older than this one.
     instance.pendingRate.store(0.0f, std::memory_order_relaxed);
     applySampleRate(instance, rate);
     releaseMeasurement(instance);
+    // The report's reset asks for a publishing pass.
+    raiseAudioAttention(instance.params);
 }
 
 void resetReportOf(PluginInstance& instance) {

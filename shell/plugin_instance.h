@@ -55,6 +55,12 @@ struct PluginInstance {
     // engine is driven by whoever holds the measurement ---
     MeterEngine* engine;
 
+    // --- What the audio callback last took from the controls, read again
+    // only when a control thread asked for attention (params.audioAttention):
+    // Transport's mode and Pause. Whoever holds the measurement ---
+    TransportMode transportInForce;
+    bool pausedInForce;
+
     // --- Reporting (report/): written by whoever holds the measurement; the
     // status lines are read by any thread (see ReportState) ---
     ReportState report;

@@ -2,18 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "loudness/block_loudness.h"
+#include "loudness/measurement_state.h"
 #include "loudness_fixture.h"
 
 namespace {
 
-// Enters `count` short-term values of `lufs` into the histogram.
+// Enters `count` short-term values of `lufs` into the histogram (and its
+// occupied bins, as completeBlock does).
 void enter(orlavex::MeasurementState& s, double lufs, uint32_t count = 1) {
     const int32_t j = orlavex::histogramBin(lufs);
     s.shortTermCount[j] += count;
     s.shortTermPower[j] += count * loudnesstest::powerOf(lufs);
+    s.shortTermLow = static_cast<int16_t>(std::min<int32_t>(s.shortTermLow, j));
+    s.shortTermHigh = static_cast<int16_t>(std::max<int32_t>(s.shortTermHigh, j));
 }
 
 struct RangeCase {
@@ -52,6 +57,7 @@ TEST(LoudnessRange, HistogramCases) {
     };
     for (const RangeCase& c : cases) {
         orlavex::MeasurementState s{};
+        orlavex::resetLoudness(s);
         for (const auto& [lufs, count] : c.values) enter(s, lufs, count);
         EXPECT_NEAR(orlavex::computeLoudnessRange(s), c.expected, 1e-9) << c.name;
     }

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <semaphore>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "sound_file.h"
 
@@ -302,126 +306,150 @@ float decibels(float linear) {
     return static_cast<float>(20.0 * std::log10(static_cast<double>(linear)));
 }
 
-}  // namespace
+// One programme measured through one instance: its files are fed in order,
+// chunk by chunk. Every failure is kept as the result's error; after one the
+// programme takes nothing more.
+class ProgrammeScan {
+  public:
+    // `namesFiles`: errors name the file that is wrong (an album's).
+    ProgrammeScan(const PluginLibrary& library, const ScanRequest& request, ScanProgress& progress,
+                  bool namesFiles)
+        : library_(library), request_(request), progress_(progress), namesFiles_(namesFiles) {}
 
-ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::string>& paths,
-                         const ScanRequest& request, ScanProgress& progress) {
-    ScanResult result;
-    result.path = paths.empty() ? std::string() : paths.front();
-    if (paths.size() > 1) result.album = paths;
-    // Errors name the album's file that is wrong.
-    auto fail = [&](const std::string& path, const std::string& why) {
-        result.error = paths.size() > 1 ? path + ": " + why : why;
-        return result;
-    };
-    try {
-        Readings& readings = result.readings;
-        std::unique_ptr<HostedMeter> meter;
-        std::int64_t blockLength = 0;
-        std::int64_t position = 0;
-        float samplePeak = 0.0f;
-        for (const std::string& path : paths) {
-            SoundFile sound(path);
-            if (!sound.error().empty()) return fail(path, sound.error());
-            const SF_INFO& info = sound.info();
-            if (info.channels > 2) {
-                return fail(path, std::to_string(info.channels) +
-                                      " channels; only mono and stereo files can be measured");
-            }
-            // The plug-in ignores other rates, so the tool refuses them.
-            const float rate = static_cast<float>(info.samplerate);
-            if (!(rate > kSampleRateAbove && rate <= kSampleRateMax)) {
-                return fail(path, "sample rate of " + std::to_string(info.samplerate) +
-                                      " Hz is not supported");
-            }
-            if (!meter) {
-                readings.sampleRate = info.samplerate;
-                readings.channels = info.channels;
-                progress.sampleRate = info.samplerate;
-                meter = std::make_unique<HostedMeter>(library);
-                meter->setSampleRate(static_cast<float>(info.samplerate));
-                if (request.series && !meter->hasBlockTruePeak()) {
-                    return fail(path,
-                                "this orlavex.so has no Block TP output, which --series "
-                                "and --plot read (use the plug-in built with the tool)");
-                }
-                // The plug-in's block length: the rate times 100 ms, rounded.
-                blockLength = std::lround(static_cast<double>(info.samplerate) * kBlockSeconds);
-            } else if (info.samplerate != readings.sampleRate) {
-                return fail(path, std::to_string(info.samplerate) +
-                                      " Hz, but the album's first file has " +
-                                      std::to_string(readings.sampleRate) + " Hz");
-            }
-            readings.channels = std::max(readings.channels, info.channels);
-            if (const std::optional<std::int64_t> frames = sound.promisedFrames()) {
-                progress.framesTotal += *frames;
-            }
+    bool failed() const { return !result_.error.empty(); }
 
-            // Decoding runs one chunk ahead on another thread while the
-            // plug-in measures the current chunk.
-            Chunk current;
-            decodeChunk(sound.handle(), info.channels, request.mono, current);
-            AheadDecoder ahead(sound.handle(), info.channels, request.mono);
-            std::int64_t fileFrames = 0;
-            while (current.frames > 0) {
-                ahead.start();
-                const std::size_t n = current.frames;
-                float* left = current.left.data();
-                float* right = current.right.data();
-                samplePeak = std::max(samplePeak, current.peak);
-                if (current.nonFinite > 0) {
-                    if (readings.nonFiniteSamples == 0) {
-                        readings.firstNonFiniteFrame =
-                            position + static_cast<std::int64_t>(current.firstNonFiniteFrame);
-                    }
-                    readings.nonFiniteSamples += static_cast<std::int64_t>(current.nonFinite);
-                }
-                if (!request.series) {
-                    meter->process(left, right, static_cast<std::int32_t>(n));
-                    position += static_cast<std::int64_t>(n);
-                } else {
-                    // Callbacks end on block boundaries, so every 100 ms the
-                    // outputs show the loudness up to exactly that block, and
-                    // Block TP the true peak of that block in the one
-                    // measurement.
-                    std::size_t done = 0;
-                    while (done < n) {
-                        const std::int64_t intoBlock = position % blockLength;
-                        const std::size_t part = static_cast<std::size_t>(std::min<std::int64_t>(
-                            blockLength - intoBlock, static_cast<std::int64_t>(n - done)));
-                        meter->process(left + done, right + done, static_cast<std::int32_t>(part));
-                        done += part;
-                        position += static_cast<std::int64_t>(part);
-                        if (position % blockLength == 0) {
-                            Series& s = result.series;
-                            s.momentary.push_back(reading(*meter, ParamMomentary));
-                            s.shortTerm.push_back(reading(*meter, ParamShortTerm));
-                            s.truePeak.push_back(reading(*meter, ParamBlockTruePeak));
-                        }
-                    }
-                }
-                fileFrames += static_cast<std::int64_t>(n);
-                progress.framesDone = position;
-                ahead.finish(current);
-            }
-            const std::string endError = sound.endError(fileFrames);
-            if (!endError.empty()) return fail(path, endError);
+    void fail(const std::string& path, const std::string& why) {
+        if (failed()) return;
+        result_.error = namesFiles_ ? path + ": " + why : why;
+    }
+    // A failure of no one file (an exception).
+    void failWith(const std::string& why) {
+        if (!failed()) result_.error = why;
+    }
+
+    // Checks the next file against the programme (channels, rate, the first
+    // file's rate); false, with the error kept, when it cannot be part of it.
+    bool beginFile(const std::string& path, const SoundFile& sound) {
+        if (failed()) return false;
+        if (result_.path.empty()) result_.path = path;
+        if (!sound.error().empty()) {
+            fail(path, sound.error());
+            return false;
         }
-        if (!meter) return fail("", "nothing to scan");
-        readings.frames = position;
-        readings.duration = static_cast<double>(position) / readings.sampleRate;
+        const SF_INFO& info = sound.info();
+        Readings& readings = result_.readings;
+        if (info.channels > 2) {
+            fail(path, std::to_string(info.channels) +
+                           " channels; only mono and stereo files can be measured");
+            return false;
+        }
+        // The plug-in ignores other rates, so the tool refuses them.
+        const float rate = static_cast<float>(info.samplerate);
+        if (!(rate > kSampleRateAbove && rate <= kSampleRateMax)) {
+            fail(path,
+                 "sample rate of " + std::to_string(info.samplerate) + " Hz is not supported");
+            return false;
+        }
+        if (!meter_) {
+            readings.sampleRate = info.samplerate;
+            readings.channels = info.channels;
+            progress_.sampleRate = info.samplerate;
+            meter_ = std::make_unique<HostedMeter>(library_);
+            meter_->setSampleRate(static_cast<float>(info.samplerate));
+            if (request_.series && !meter_->hasBlockTruePeak()) {
+                fail(path,
+                     "this orlavex.so has no Block TP output, which --series "
+                     "and --plot read (use the plug-in built with the tool)");
+                return false;
+            }
+            // The plug-in's block length: the rate times 100 ms, rounded.
+            blockLength_ = std::lround(static_cast<double>(info.samplerate) * kBlockSeconds);
+        } else if (info.samplerate != readings.sampleRate) {
+            fail(path, std::to_string(info.samplerate) + " Hz, but the album's first file has " +
+                           std::to_string(readings.sampleRate) + " Hz");
+            return false;
+        }
+        readings.channels = std::max(readings.channels, info.channels);
+        if (const std::optional<std::int64_t> frames = sound.promisedFrames()) {
+            progress_.framesTotal += *frames;
+        }
+        return true;
+    }
+
+    // Measures one decoded chunk (its buffers are only read: the plug-in
+    // works in place and passes the audio through untouched).
+    void feed(const Chunk& chunk) {
+        Readings& readings = result_.readings;
+        const std::size_t n = chunk.frames;
+        float* left = const_cast<float*>(chunk.left.data());
+        float* right = const_cast<float*>(chunk.right.data());
+        samplePeak_ = std::max(samplePeak_, chunk.peak);
+        if (chunk.nonFinite > 0) {
+            if (readings.nonFiniteSamples == 0) {
+                readings.firstNonFiniteFrame =
+                    position_ + static_cast<std::int64_t>(chunk.firstNonFiniteFrame);
+            }
+            readings.nonFiniteSamples += static_cast<std::int64_t>(chunk.nonFinite);
+        }
+        if (!request_.series) {
+            meter_->process(left, right, static_cast<std::int32_t>(n));
+            position_ += static_cast<std::int64_t>(n);
+        } else {
+            // Callbacks end on block boundaries, so every 100 ms the outputs
+            // show the loudness up to exactly that block, and Block TP the
+            // true peak of that block in the one measurement.
+            std::size_t done = 0;
+            while (done < n) {
+                const std::int64_t intoBlock = position_ % blockLength_;
+                const std::size_t part = static_cast<std::size_t>(std::min<std::int64_t>(
+                    blockLength_ - intoBlock, static_cast<std::int64_t>(n - done)));
+                meter_->process(left + done, right + done, static_cast<std::int32_t>(part));
+                done += part;
+                position_ += static_cast<std::int64_t>(part);
+                if (position_ % blockLength_ == 0) {
+                    Series& s = result_.series;
+                    s.momentary.push_back(reading(*meter_, ParamMomentary));
+                    s.shortTerm.push_back(reading(*meter_, ParamShortTerm));
+                    s.truePeak.push_back(reading(*meter_, ParamBlockTruePeak));
+                }
+            }
+        }
+        progress_.framesDone = position_;
+    }
+
+    // The readings and verdicts once every file is fed (or the error).
+    ScanResult finish() {
+        if (failed()) return std::move(result_);
+        if (!meter_) {
+            fail("", "nothing to scan");
+            return std::move(result_);
+        }
+        try {
+            measureEnd();
+        } catch (const std::exception& e) {
+            result_.error = e.what();
+        }
+        return std::move(result_);
+    }
+
+  private:
+    void measureEnd() {
+        Readings& readings = result_.readings;
+        HostedMeter& meter = *meter_;
+        readings.frames = position_;
+        readings.duration = static_cast<double>(position_) / readings.sampleRate;
 
         // The last frames: the plug-in counts the true peak they hold and
         // publishes once more; the loudness keeps its last complete block.
-        meter->endOfStream();
-        readings.integrated = reading(*meter, ParamIntegrated);
-        readings.truePeak = reading(*meter, ParamTruePeak);
-        if (request.series) {
-            Series& s = result.series;
-            if (position % blockLength != 0) {
-                s.momentary.push_back(reading(*meter, ParamMomentary));
-                s.shortTerm.push_back(reading(*meter, ParamShortTerm));
-                s.truePeak.push_back(reading(*meter, ParamBlockTruePeak));
+        meter.endOfStream();
+        readings.integrated = reading(meter, ParamIntegrated);
+        readings.truePeak = reading(meter, ParamTruePeak);
+        if (request_.series) {
+            Series& s = result_.series;
+            if (position_ % blockLength_ != 0) {
+                s.momentary.push_back(reading(meter, ParamMomentary));
+                s.shortTerm.push_back(reading(meter, ParamShortTerm));
+                s.truePeak.push_back(reading(meter, ParamBlockTruePeak));
             }
             // The flush reads the last frames' interpolation against the
             // silence that follows them: what it adds to the true peak lies
@@ -436,20 +464,194 @@ ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::st
                 s.truePeak.back() = readings.truePeak;
             }
         }
-        readings.momentaryMax = reading(*meter, ParamMomentaryMax);
-        readings.shortTermMax = reading(*meter, ParamShortTermMax);
-        if (readings.shortTermMax) readings.range = outputValue(*meter, ParamRange);
+        readings.momentaryMax = reading(meter, ParamMomentaryMax);
+        readings.shortTermMax = reading(meter, ParamShortTermMax);
+        if (readings.shortTermMax) readings.range = outputValue(meter, ParamRange);
         // The tool's own reading, with no floor: -80 dBFS noise reads -80.
-        if (samplePeak > 0.0f) readings.samplePeak = decibels(samplePeak);
+        if (samplePeak_ > 0.0f) readings.samplePeak = decibels(samplePeak_);
         // PLR as the plug-in publishes it, none where it shows "--".
-        const float plr = meter->plain(ParamPlr);
+        const float plr = meter.plain(ParamPlr);
         if (plr > kRatioShownAsDashesAtOrBelow) readings.plr = plr;
-        for (const int platform : request.platforms) {
-            result.verdicts.push_back(judge(*meter, platform, request, readings));
+        for (const int platform : request_.platforms) {
+            result_.verdicts.push_back(judge(meter, platform, request_, readings));
+        }
+    }
+
+    const PluginLibrary& library_;
+    const ScanRequest& request_;
+    ScanProgress& progress_;
+    const bool namesFiles_;
+    ScanResult result_;
+    std::unique_ptr<HostedMeter> meter_;
+    std::int64_t blockLength_ = 0;
+    std::int64_t position_ = 0;
+    float samplePeak_ = 0.0f;
+};
+
+// Waits until `word` differs from `old`: first spinning for up to a
+// millisecond (a chunk takes about as long, so a partner that is on its way
+// is met without a sleep and a wake-up on each chunk), then blocking.
+uint32_t waitForChange(const std::atomic<uint32_t>& word, uint32_t old) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    for (int spins = 0;; ++spins) {
+        const uint32_t now = word.load(std::memory_order_acquire);
+        if (now != old) return now;
+        if ((spins & 63) == 63 && std::chrono::steady_clock::now() > until) break;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    word.wait(old, std::memory_order_acquire);
+    return word.load(std::memory_order_acquire);
+}
+
+// Feeds chunks to a second programme on a thread of its own that lives for
+// the whole scan, side by side with the caller's own feeding of the same
+// chunk: an album measures while its files do. The two meet on every chunk,
+// so each waits for the other by spinning first (waitForChange).
+class SideFeeder {
+  public:
+    SideFeeder() : worker_([this] { run(); }) {}
+    ~SideFeeder() {
+        stop_.store(true, std::memory_order_relaxed);
+        posted_.fetch_add(1, std::memory_order_release);
+        posted_.notify_one();
+        worker_.join();
+    }
+    SideFeeder(const SideFeeder&) = delete;
+    SideFeeder& operator=(const SideFeeder&) = delete;
+
+    // Starts feeding `chunk` to `programme`; both must stay until wait().
+    void start(ProgrammeScan& programme, const Chunk& chunk) {
+        programme_ = &programme;
+        chunk_ = &chunk;
+        posted_.fetch_add(1, std::memory_order_release);
+        posted_.notify_one();
+    }
+    // Waits for the chunk started last. An exception of the feeding thread
+    // is thrown here.
+    void wait() {
+        const uint32_t target = posted_.load(std::memory_order_relaxed);
+        uint32_t now = fed_.load(std::memory_order_acquire);
+        while (now != target) now = waitForChange(fed_, now);
+        if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    }
+
+  private:
+    void run() {
+        uint32_t seen = 0;
+        for (;;) {
+            seen = waitForChange(posted_, seen);
+            if (stop_.load(std::memory_order_relaxed)) return;
+            try {
+                programme_->feed(*chunk_);
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+            fed_.store(seen, std::memory_order_release);
+            fed_.notify_one();
+        }
+    }
+    ProgrammeScan* programme_ = nullptr;
+    const Chunk* chunk_ = nullptr;
+    std::exception_ptr error_;
+    std::atomic<bool> stop_{false};
+    std::atomic<uint32_t> posted_{0};  // chunks handed over
+    std::atomic<uint32_t> fed_{0};     // the last chunk fed, by its number
+    std::thread worker_;
+};
+
+// Decodes one file and feeds it to `programme` and, unless null or failed,
+// to `side` through `feeder`. Returns whether the file was fed to the end.
+void feedFile(const std::string& path, const ScanRequest& request, ProgrammeScan& programme,
+              ProgrammeScan* side, SideFeeder* feeder) {
+    SoundFile sound(path);
+    const bool mine = programme.beginFile(path, sound);
+    const bool sides = side != nullptr && side->beginFile(path, sound);
+    if (!mine && !sides) return;
+    const SF_INFO& info = sound.info();
+    // Decoding runs one chunk ahead on another thread while the plug-in
+    // measures the current chunk.
+    Chunk current;
+    decodeChunk(sound.handle(), info.channels, request.mono, current);
+    AheadDecoder ahead(sound.handle(), info.channels, request.mono);
+    std::int64_t fileFrames = 0;
+    while (current.frames > 0) {
+        ahead.start();
+        if (sides) feeder->start(*side, current);
+        // The side thread reads `current` until wait(): it is waited for
+        // even when this thread's feeding throws.
+        std::exception_ptr error;
+        if (mine) {
+            try {
+                programme.feed(current);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        if (sides) feeder->wait();
+        if (error) std::rethrow_exception(error);
+        fileFrames += static_cast<std::int64_t>(current.frames);
+        ahead.finish(current);
+    }
+    const std::string endError = sound.endError(fileFrames);
+    if (endError.empty()) return;
+    if (mine) programme.fail(path, endError);
+    if (sides) side->fail(path, endError);
+}
+
+}  // namespace
+
+ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::string>& paths,
+                         const ScanRequest& request, ScanProgress& progress) {
+    ProgrammeScan programme(library, request, progress, paths.size() > 1);
+    try {
+        for (const std::string& path : paths) {
+            feedFile(path, request, programme, nullptr, nullptr);
+            if (programme.failed()) break;
         }
     } catch (const std::exception& e) {
-        result.error = e.what();
+        programme.failWith(e.what());
     }
+    ScanResult result = programme.finish();
+    if (result.path.empty() && !paths.empty()) result.path = paths.front();
+    if (paths.size() > 1) result.album = paths;
+    return result;
+}
+
+ScanResult scanFilesAndAlbum(const PluginLibrary& library, const std::vector<AlbumFile>& files,
+                             const ScanRequest& request,
+                             const std::function<void(std::size_t, ScanResult)>& fileDone) {
+    ScanRequest albumRequest = request;
+    albumRequest.series = false;
+    ScanProgress albumProgress;
+    ProgrammeScan album(library, albumRequest, albumProgress, files.size() > 1);
+    SideFeeder feeder;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const AlbumFile& file = files[i];
+        *file.started = true;
+        ProgrammeScan single(library, request, *file.progress, false);
+        try {
+            if (!file.inputError.empty()) {
+                single.fail(file.path, file.inputError);
+                // The album fails on it as a scan of the path would.
+                SoundFile sound(file.path);
+                album.beginFile(file.path, sound);
+                album.fail(file.path, file.inputError);
+            } else {
+                feedFile(file.path, request, single, album.failed() ? nullptr : &album, &feeder);
+            }
+        } catch (const std::exception& e) {
+            single.failWith(e.what());
+            album.failWith(e.what());
+        }
+        ScanResult result = single.finish();
+        result.path = file.path;
+        fileDone(i, std::move(result));
+    }
+    ScanResult result = album.finish();
+    if (result.path.empty() && !files.empty()) result.path = files.front().path;
+    for (const AlbumFile& file : files) result.album.push_back(file.path);
     return result;
 }
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,5 +41,24 @@ struct ScanProgress {
 // function itself does not throw for them.
 ScanResult scanProgramme(const PluginLibrary& library, const std::vector<std::string>& paths,
                          const ScanRequest& request, ScanProgress& progress);
+
+// One input of an album scan: a file, its progress, and why it cannot be
+// scanned when that is known before (an unreadable folder).
+struct AlbumFile {
+    std::string path;
+    std::string inputError;
+    ScanProgress* progress;
+    std::atomic<bool>* started;  // set when the file's scan begins
+};
+
+// Scans each file on its own (as scanProgramme of that one file, each result
+// handed to `fileDone` in order as soon as it is known) and, in the same
+// pass, the files as one programme, which it returns: each decoded chunk is
+// measured by the file's instance and, on a second thread at the same time,
+// by the album's, so the album costs a second core rather than a second
+// pass. (The album takes no series; it fails at its first file that fails.)
+ScanResult scanFilesAndAlbum(const PluginLibrary& library, const std::vector<AlbumFile>& files,
+                             const ScanRequest& request,
+                             const std::function<void(std::size_t, ScanResult)>& fileDone);
 
 }  // namespace scan

@@ -259,9 +259,31 @@ int run(int argc, char** argv) {
             changed.notify_all();
         }
     };
-    const std::size_t threads = std::min(static_cast<std::size_t>(options.jobs), jobs.size());
+    // With --album the files go one after the other, each measured on its
+    // own and, on a second thread, as the album at the same time.
+    ScanResult album;
+    auto albumWorker = [&] {
+        std::vector<AlbumFile> files;
+        for (const auto& job : jobs) {
+            files.push_back(
+                AlbumFile{job->result.path, job->inputError, &job->progress, &job->started});
+        }
+        album = scanFilesAndAlbum(*library, files, request, [&](std::size_t index, ScanResult r) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                jobs[index]->result = std::move(r);
+                jobs[index]->done = true;
+            }
+            changed.notify_all();
+        });
+    };
     std::vector<std::thread> pool;
-    for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
+    if (options.album) {
+        pool.emplace_back(albumWorker);
+    } else {
+        const std::size_t threads = std::min(static_cast<std::size_t>(options.jobs), jobs.size());
+        for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
+    }
 
     Output out(options.quiet);
     std::vector<std::string> slugs;
@@ -339,18 +361,9 @@ int run(int argc, char** argv) {
     if (progressShown) clearProgress();
     for (std::thread& t : pool) t.join();
 
-    if (options.album) {
-        // The album is the files as given, one after the other through one
-        // instance, as if they were played as one programme.
-        std::vector<std::string> paths;
-        for (const auto& job : jobs) paths.push_back(job->result.path);
-        ScanRequest albumRequest = request;
-        albumRequest.series = false;
-        ScanProgress progress;
-        ScanResult album = scanProgramme(*library, paths, albumRequest, progress);
-        album.album = paths;
-        report(album);
-    }
+    // The album is the files as given, one after the other through one
+    // instance, as if they were played as one programme.
+    if (options.album) report(album);
 
     if (const int error = out.error(); error != 0) {
         std::fprintf(messages, "orlavex-scan: standard output: write error: %s\n",
