@@ -40,8 +40,8 @@
 #include "aeffect.h"
 #include "orlavex_params.h"
 #include "plugin_library.h"
+#include "plugin_loader.h"
 #include "test_signals.h"
-#include "vst_time_info.h"
 
 #if defined(ORLAVEX_PROBE_EBUR128)
 #include <ebur128.h>
@@ -55,30 +55,17 @@ constexpr double kSettleSeconds = 4.0;
 constexpr double kProbeSeconds = 20.0;
 constexpr int kRounds = 15;
 
-const VstTimeInfo playingTime = [] {
-    VstTimeInfo t{};
-    t.sampleRate = 48000.0;
-    t.tempo = 120.0;
-    t.flags = kVstTransportPlaying;
-    return t;
-}();
-
-VstIntPtr timeTellingHost(AEffect*, std::int32_t opcode, std::int32_t, VstIntPtr, void*, float) {
-    return opcode == audioMasterGetTime ? reinterpret_cast<VstIntPtr>(&playingTime) : 0;
-}
-
-const vsthost::PluginLibrary& library() {
-    static const vsthost::PluginLibrary lib(vsthost::pluginPathOr(ORLAVEX_PLUGIN_PATH));
-    return lib;
-}
-
+// The benchmarks' host (plugin_loader.h): a silent host for "Free", one that
+// tells a playing transport for the modes that follow it.
 AEffect* createEffect(orlavex::TransportMode mode) {
-    if (mode == orlavex::TransportMode::Free) return library().create(&vsthost::silentHost);
-    AEffect* effect = library().create(&timeTellingHost);
-    effect->setParameter(
-        effect, orlavex::ParamTransport,
-        orlavex::normalizedFromPlain(orlavex::ParamTransport, static_cast<float>(mode)));
-    return effect;
+    switch (mode) {
+        case orlavex::TransportMode::ResetOnPlay:
+            return benchhost::createResetOnPlayEffect();
+        case orlavex::TransportMode::WhilePlaying:
+            return benchhost::createWhilePlayingEffect();
+        default:
+            return benchhost::createEffect();
+    }
 }
 
 struct Stream {
