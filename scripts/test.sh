@@ -13,11 +13,31 @@ cd "$(dirname "$0")/.."
 # Chromium draws orlavex-scan's plots in their test; without it only the SVG is checked.
 ./scripts/install-deps chromium || echo "test.sh: could not install chromium; plots are checked as SVG only" >&2
 
+# The EBU loudness test set: the folder $ORLAVEX_EBU_TEST_SET names, else
+# ../shared/ebu-test-set beside this checkout, else beside the checkout this
+# one was cloned from (a clean clone made elsewhere). Where it is found, its
+# tests must run: they fail, not skip, if its files go missing. Found nowhere
+# (a clone from a machine without it), they report skipped.
+ebu_set=""
+origin=$(git config --get remote.origin.url 2>/dev/null || true)
+for candidate in "${ORLAVEX_EBU_TEST_SET:-}" "$PWD/../shared/ebu-test-set" \
+                 ${origin:+"$origin/../shared/ebu-test-set"}; do
+  if [ -n "$candidate" ] && [ -f "$candidate/cases.tsv" ]; then
+    ebu_set=$(cd "$candidate" && pwd)
+    break
+  fi
+done
+if [ -n "$ebu_set" ]; then
+  ebu_flags=(-DORLAVEX_EBU_TEST_SET="$ebu_set" -DORLAVEX_REQUIRE_EBU_SET=ON)
+else
+  echo "test.sh: EBU loudness test set not found; its tests will report skipped" >&2
+  ebu_flags=(-DORLAVEX_REQUIRE_EBU_SET=OFF)
+fi
+
 jobs=$(nproc)
 for preset in x86_64 i686 asan tsan; do
   echo "=== $preset ===" >&2
-  # The EBU test set is always there in CI: its tests fail, not skip, without it.
-  cmake --preset "$preset" -DORLAVEX_REQUIRE_EBU_SET=ON >/dev/null
+  cmake --preset "$preset" "${ebu_flags[@]}" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
