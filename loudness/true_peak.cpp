@@ -48,14 +48,19 @@ void pushFrame(TruePeakState& state, double left, double right) {
     const double samples[2] = {left, right};
     for (int32_t c = 0; c < 2; ++c) {
         double* room = state.tpHistory.window[c];
+        float* mirror = state.tpHistory.mirror[c];
         if (state.tpFill == kTruePeakRoom) {
             for (int32_t i = 0; i < kTruePeakWindow; ++i) {
                 room[i] = room[kTruePeakRoom - kTruePeakWindow + i];
+                mirror[i] = mirror[kTruePeakRoom - kTruePeakWindow + i];
             }
         }
     }
     if (state.tpFill == kTruePeakRoom) state.tpFill = kTruePeakWindow;
-    for (int32_t c = 0; c < 2; ++c) state.tpHistory.window[c][state.tpFill] = samples[c];
+    for (int32_t c = 0; c < 2; ++c) {
+        state.tpHistory.window[c][state.tpFill] = samples[c];
+        state.tpHistory.mirror[c][state.tpFill] = static_cast<float>(samples[c]);
+    }
     ++state.tpFill;
 }
 
@@ -91,6 +96,9 @@ void designTruePeakTaps(TruePeakState& state, float sampleRate) {
 void resetTruePeak(TruePeakState& state) {
     for (auto& channel : state.tpHistory.window) {
         for (double& x : channel) x = 0.0;
+    }
+    for (auto& channel : state.tpHistory.mirror) {
+        for (float& x : channel) x = 0.0f;
     }
     state.tpFill = kTruePeakWindow;
     restartTruePeak(state);

@@ -47,6 +47,10 @@ inline constexpr int32_t kTruePeakRoom = kTruePeakWindow + 2 * kTruePeakChunk;
 
 struct TruePeakWindow {
     double window[2][kTruePeakRoom];
+    // The same samples as floats (every sample the meter measures is a
+    // float made measurable, so each entry is window's exactly), for the
+    // wide kernels' single-precision detection pass (true_peak_kernels.h).
+    alignas(32) float mirror[2][kTruePeakRoom];
 };
 
 struct TruePeakState {

@@ -3,13 +3,22 @@
 // after the last 64 samples in the state's window (TruePeakWindow), so that
 // the window of every frame is contiguous and several frames are
 // interpolated at once, one frame per lane: their sums are independent, which keeps the
-// adders busy instead of waiting on one sum's chain. Every detection sum is
-// still formed from 0 in order k = 0 to 11, a multiply and then an add. A
-// group whose points all stay at or below the open block's peak (and that
-// owes no refinement to the frame before it) changes nothing; any other
-// group is taken again frame by frame by truePeakPointsOfFrame, the
-// definition itself. After each chunk its last 64 samples move to the
-// front, exactly as frame-by-frame appending would have left them.
+// adders busy instead of waiting on one sum's chain. A group whose points
+// all stay at or below the open block's peak (and that owes no refinement
+// to the frame before it) changes nothing; any other group is taken again
+// frame by frame by truePeakPointsOfFrame, the definition itself. After each
+// chunk its last 64 samples move to the front, exactly as frame-by-frame
+// appending would have left them.
+//
+// The SSE2 kernels form every detection sum exactly as the definition does
+// (from 0 in order k = 0 to 11, a multiply and then an add), so their test
+// is exact. The AVX kernel tests each group in single precision, eight
+// frames per register, from the float copy of the window: it only decides
+// which groups the definition takes again, so it may pass too many groups
+// but never too few. Its error against the definition's double sums is
+// bounded (detectionThreshold), and a group passes when its float points
+// come within that bound of the open block's peak. Phase 0 is the sample
+// itself (the unit row), exactly, in either precision.
 #pragma once
 
 #include <immintrin.h>
@@ -27,9 +36,11 @@ namespace truepeakkernels {
 constexpr int32_t kChunk = kTruePeakChunk;
 
 // A chunk's view of the state's room: window[c][64 + i] is frame i of the
-// chunk, window[c][0 .. 63] the 64 samples before it.
+// chunk, window[c][0 .. 63] the 64 samples before it; mirror the same as
+// floats.
 struct LinearWindow {
     double* window[2];
+    float* mirror[2];
 };
 
 // The view for a chunk of n frames, right after the last 64 samples (which
@@ -38,46 +49,70 @@ inline LinearWindow chunkWindow(TruePeakState& state, int32_t n) {
     if (state.tpFill + n > kTruePeakRoom) {
         for (int32_t c = 0; c < 2; ++c) {
             double* room = state.tpHistory.window[c];
+            float* mirror = state.tpHistory.mirror[c];
             for (int32_t i = 0; i < kTruePeakWindow; ++i) {
                 room[i] = room[state.tpFill - kTruePeakWindow + i];
+                mirror[i] = mirror[state.tpFill - kTruePeakWindow + i];
             }
         }
         state.tpFill = kTruePeakWindow;
     }
     const int32_t first = state.tpFill - kTruePeakWindow;
-    return {{state.tpHistory.window[0] + first, state.tpHistory.window[1] + first}};
+    return {{state.tpHistory.window[0] + first, state.tpHistory.window[1] + first},
+            {state.tpHistory.mirror[0] + first, state.tpHistory.mirror[1] + first}};
 }
 
-// Four floats made measurable (non-finite ones become +0), widened to
-// double and stored: measurableSample for each. `finiteSoFar` keeps only
-// the lanes whose samples were all finite.
-inline void widenFour(const float* in, double* out, __m128& finiteSoFar) {
+// Four floats made measurable (non-finite ones become +0), stored as they
+// are in the mirror and widened to double in the window: measurableSample
+// for each. `finiteSoFar` keeps only the lanes whose samples were all
+// finite; `largest` takes the largest magnitude of each lane.
+inline void widenFour(const float* in, double* out, float* mirrorOut, __m128& finiteSoFar,
+                      __m128& largest) {
     const __m128 x = _mm_loadu_ps(in);
     const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
     const __m128 isFinite = _mm_cmplt_ps(magnitude, _mm_set1_ps(HUGE_VALF));
     finiteSoFar = _mm_and_ps(finiteSoFar, isFinite);
+    largest = _mm_max_ps(largest, _mm_and_ps(magnitude, isFinite));
     const __m128 finite = _mm_and_ps(x, isFinite);
+    _mm_storeu_ps(mirrorOut, finite);
     _mm_storeu_pd(out, _mm_cvtps_pd(finite));
     _mm_storeu_pd(out + 2, _mm_cvtps_pd(_mm_movehl_ps(finite, finite)));
 }
 
-// Loads a chunk; true when one of its samples was not finite.
-inline bool loadChunk(const LinearWindow& w, const float* left, const float* right, int32_t n) {
+// Loads a chunk; true when one of its samples was not finite. `largest`
+// becomes the largest magnitude among the chunk's measurable samples.
+inline bool loadChunk(const LinearWindow& w, const float* left, const float* right, int32_t n,
+                      float& largest) {
     double* l = w.window[0] + kTruePeakWindow;
     double* r = w.window[1] + kTruePeakWindow;
+    float* lf = w.mirror[0] + kTruePeakWindow;
+    float* rf = w.mirror[1] + kTruePeakWindow;
     __m128 finiteSoFar = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    __m128 lanes = _mm_setzero_ps();
     bool nonFinite = false;
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        widenFour(left + i, l + i, finiteSoFar);
-        widenFour(right + i, r + i, finiteSoFar);
+        widenFour(left + i, l + i, lf + i, finiteSoFar, lanes);
+        widenFour(right + i, r + i, rf + i, finiteSoFar, lanes);
     }
+    lanes = _mm_max_ps(lanes, _mm_movehl_ps(lanes, lanes));
+    lanes = _mm_max_ss(lanes, _mm_shuffle_ps(lanes, lanes, 1));
+    float m = _mm_cvtss_f32(lanes);
     for (; i < n; ++i) {
         nonFinite = nonFinite || !std::isfinite(left[i]) || !std::isfinite(right[i]);
         l[i] = measurableSample(left[i]);
         r[i] = measurableSample(right[i]);
+        lf[i] = static_cast<float>(l[i]);
+        rf[i] = static_cast<float>(r[i]);
+        m = std::fmax(m, std::fmax(std::fabs(lf[i]), std::fabs(rf[i])));
     }
+    largest = m;
     return nonFinite || _mm_movemask_ps(finiteSoFar) != 0xF;
+}
+
+inline bool loadChunk(const LinearWindow& w, const float* left, const float* right, int32_t n) {
+    float largest = 0.0f;
+    return loadChunk(w, left, right, n, largest);
 }
 
 inline void raiseBoth(TruePeakState& state, double m) {
@@ -116,7 +151,8 @@ inline void samplePeakRun(TruePeakState& state, const float* left, const float* 
                           int32_t frames) {
     // The chunks go into the room after the first 64 entries (the last
     // samples are not used at this factor, and stay at the front).
-    const LinearWindow w = {{state.tpHistory.window[0], state.tpHistory.window[1]}};
+    const LinearWindow w = {{state.tpHistory.window[0], state.tpHistory.window[1]},
+                            {state.tpHistory.mirror[0], state.tpHistory.mirror[1]}};
     __m128d peak = _mm_setzero_pd();
     bool nonFinite = false;
     for (int32_t start = 0; start < frames; start += kChunk) {
@@ -209,50 +245,196 @@ void oversampledRunSse2(TruePeakState& state, const float* left, const float* ri
 
 #define ORLAVEX_WIDE __attribute__((target("avx")))
 
-// AVX at 4x: lane f holds frame i + f, for 4 frames, every phase and
-// channel; true when a point passes `level`.
-ORLAVEX_WIDE inline bool groupRaisesAvx(const TruePeakState& state, const LinearWindow& w,
-                                        int32_t i, __m256d level) {
-    __m256d y[4][2];
-#pragma GCC unroll 4
-    for (int ph = 0; ph < 4; ++ph)
-#pragma GCC unroll 4
-        for (int c = 0; c < 2; ++c) y[ph][c] = _mm256_setzero_pd();
-#pragma GCC unroll 1
-    for (int32_t k = 0; k < kDetectionTapCount; ++k) {
-        const __m256d xl = _mm256_loadu_pd(&w.window[0][kDetectionAt + i - k]);
-        const __m256d xr = _mm256_loadu_pd(&w.window[1][kDetectionAt + i - k]);
-#pragma GCC unroll 4
-        for (int ph = 0; ph < 4; ++ph) {
-            const __m256d taps = _mm256_broadcast_sd(&state.tpTaps[ph][k]);
-            y[ph][0] = _mm256_add_pd(y[ph][0], _mm256_mul_pd(taps, xl));
-            y[ph][1] = _mm256_add_pd(y[ph][1], _mm256_mul_pd(taps, xr));
-        }
+// Rows 1 to 3 of the 4x detection (true_peak_filters.h) in single precision.
+struct FloatDetectionRows {
+    float v[3][kDetectionTapCount];
+};
+constexpr FloatDetectionRows floatDetectionRows() {
+    FloatDetectionRows rows{};
+    for (int32_t p = 0; p < 3; ++p)
+        for (int32_t k = 0; k < kDetectionTapCount; ++k)
+            rows.v[p][k] = static_cast<float>(kDetectionTaps[p + 1][k]);
+    return rows;
+}
+inline constexpr FloatDetectionRows kFloatDetectionRows = floatDetectionRows();
+static_assert(kDetectionTaps[0][kDetectionCentre] == 1.0, "phase 0 is the sample itself");
+
+// How far a single-precision detection point may lie from the definition's
+// double one. The float sum of 12 products, with the taps rounded to float,
+// errs by at most about 13 * 2^-24 of sum |h_k x_k| (each product and each
+// addition rounds once, the taps once), and sum |h_k| is at most 1.92 for
+// these rows, so the error is below 1.6e-6 * M, M the largest magnitude in
+// the window; the double sums err by about 1e-15 * M. The bound taken is ten
+// times that, plus an absolute term far above the float's smallest steps
+// (gradual underflow rounds each operation by at most 2^-150).
+inline constexpr double kFloatDetectionRelativeError = 0x1p-16;
+inline constexpr double kFloatDetectionAbsoluteError = 1e-30;
+// Above this level (far beyond any programme) every group is taken again:
+// float sums near the float's top could overflow.
+inline constexpr double kFloatDetectionCeiling = 1e37;
+
+// The threshold a chunk's float points are tested against: a point whose
+// double value passes `level` has a float value above it. `largest` is the
+// largest magnitude among the samples the chunk's windows read. All zero:
+// every point is exactly 0 and none passes (+inf); a level within the error
+// of 0, or beyond the ceiling: every group passes (-1).
+inline float detectionThreshold(double level, float largest) {
+    if (largest == 0.0f) return HUGE_VALF;
+    const double t = level - (kFloatDetectionRelativeError * static_cast<double>(largest) +
+                              kFloatDetectionAbsoluteError);
+    if (!(t > 0.0) || t > kFloatDetectionCeiling) return -1.0f;
+    // Rounded to float, t * (1 - 2^-20) stays below t.
+    return static_cast<float>(t * (1.0 - 0x1p-20));
+}
+
+// The oldest sample a chunk's detection reads, rounded down to 8.
+constexpr int32_t kDetectionOldest = (kDetectionAt - (kDetectionTapCount - 1)) / 8 * 8;
+static_assert(kDetectionOldest >= 0 && (kTruePeakWindow - kDetectionOldest) % 8 == 0);
+
+// The largest magnitude among the window's samples before the chunk that
+// its detection reads (the mirror's entries kDetectionOldest .. 63).
+ORLAVEX_WIDE inline float historyLargest(const LinearWindow& w) {
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    __m256 m = _mm256_setzero_ps();
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = kDetectionOldest; i < kTruePeakWindow; i += 8)
+            m = _mm256_max_ps(m, _mm256_andnot_ps(sign, _mm256_loadu_ps(w.mirror[c] + i)));
+    __m128 h = _mm_max_ps(_mm256_castps256_ps128(m), _mm256_extractf128_ps(m, 1));
+    h = _mm_max_ps(h, _mm_movehl_ps(h, h));
+    h = _mm_max_ss(h, _mm_shuffle_ps(h, h, 1));
+    return _mm_cvtss_f32(h);
+}
+
+// Taps K0 .. K1-1 of phases 1 to 3 for eight frames of one channel, frame
+// j + f in lane f; `newest` is the first frame's k = 0 sample in the mirror.
+// Each tap is broadcast from memory as it is used, so few registers are held
+// and nothing is set up per callback.
+template <int K0, int K1>
+ORLAVEX_WIDE __attribute__((always_inline)) inline void floatTaps(const float* newest, __m256* y) {
+#pragma GCC unroll 12
+    for (int k = K0; k < K1; ++k) {
+        const __m256 x = _mm256_loadu_ps(newest - k);
+#pragma GCC unroll 3
+        for (int ph = 0; ph < 3; ++ph)
+            y[ph] = _mm256_add_ps(y[ph],
+                                  _mm256_mul_ps(_mm256_broadcast_ss(&kFloatDetectionRows.v[ph][k]), x));
+        // Keeps the accumulators in registers and the taps in this order.
+        asm volatile("" : "+x"(y[0]), "+x"(y[1]), "+x"(y[2]));
     }
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    __m256d peak = _mm256_setzero_pd();
-#pragma GCC unroll 4
-    for (int ph = 0; ph < 4; ++ph)
-#pragma GCC unroll 4
-        for (int c = 0; c < 2; ++c) peak = _mm256_max_pd(peak, _mm256_andnot_pd(sign, y[ph][c]));
-    return _mm256_movemask_pd(_mm256_cmp_pd(peak, level, _CMP_GT_OQ)) != 0;
+}
+
+// The largest magnitude of each lane's four points into `peak`: the three
+// sums and phase 0, the sample at the centre tap.
+ORLAVEX_WIDE __attribute__((always_inline)) inline void floatLargest(const float* newest,
+                                                                     const __m256* y, __m256& peak) {
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    peak = _mm256_max_ps(peak, _mm256_andnot_ps(sign, _mm256_loadu_ps(newest - kDetectionCentre)));
+#pragma GCC unroll 3
+    for (int ph = 0; ph < 3; ++ph) peak = _mm256_max_ps(peak, _mm256_andnot_ps(sign, y[ph]));
+}
+
+// Both channels of frames j .. j+7, without K-weighting.
+ORLAVEX_WIDE __attribute__((always_inline)) inline __m256 floatGroup(const LinearWindow& w,
+                                                                     int32_t j) {
+    __m256 peak = _mm256_setzero_ps();
+    for (int c = 0; c < 2; ++c) {
+        const float* newest = &w.mirror[c][kDetectionAt + j];
+        __m256 y[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+        floatTaps<0, kDetectionTapCount>(newest, y);
+        floatLargest(newest, y, peak);
+    }
+    return peak;
+}
+
+// The first `frames` lanes of `peak` (1 to 8), the others 0. The lanes past
+// the chunk read samples the chunk holds, but their frames belong to the next.
+ORLAVEX_WIDE inline __m256 firstLanes(__m256 peak, int32_t frames) {
+    alignas(32) static constexpr int32_t kLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                       0,  0,  0,  0,  0,  0,  0,  0};
+    const __m256 keep = _mm256_loadu_ps(reinterpret_cast<const float*>(kLanes + 8 - frames));
+    return _mm256_and_ps(peak, keep);
+}
+
+// The groups of four frames of a chunk whose float points passed the
+// chunk's threshold: their first frames, in order, and each group's largest
+// float magnitudes, one lane per frame.
+struct NotedGroups {
+    __m128 peak[kChunk / 4];
+    int32_t first[kChunk / 4];
+    int32_t count;
+};
+
+// Notes the two groups of frames j .. j+7 (those within the chunk's n
+// frames) whose lanes pass `threshold`.
+ORLAVEX_WIDE __attribute__((always_inline)) inline void noteEight(__m256 peak, __m256 threshold,
+                                                                  int32_t j, int32_t n,
+                                                                  NotedGroups& noted) {
+    noted.peak[j / 4] = _mm256_castps256_ps128(peak);
+    const int passed = _mm256_movemask_ps(_mm256_cmp_ps(peak, threshold, _CMP_GT_OQ));
+    noted.first[noted.count] = j;
+    noted.count += (passed & 0x0F) != 0 ? 1 : 0;
+    if (j + 4 < n) {
+        noted.peak[j / 4 + 1] = _mm256_extractf128_ps(peak, 1);
+        noted.first[noted.count] = j + 4;
+        noted.count += (passed & 0xF0) != 0 ? 1 : 0;
+    }
+}
+
+// Takes again frame by frame, in order, each noted group that still passes
+// the threshold of the open block's peak as it stands by then, and after
+// each group that leaves a gap owed the group after it, within the chunk's
+// n frames. The level only grows within a chunk, so these include every
+// group the frame-by-frame definition finds a new maximum in; a group taken
+// again without need changes nothing the definition would not.
+ORLAVEX_WIDE inline void takeNotedGroups(TruePeakState& state, const LinearWindow& w,
+                                         const NotedGroups& noted, int32_t n, float largest) {
+    int32_t last = -4;
+    int32_t r = 0;
+    int32_t g = (refinementOwed(state) && n > 0) ? 0 : -1;
+    while (true) {
+        if (g < 0) {
+            const __m128 threshold =
+                _mm_set1_ps(detectionThreshold(state.openBlockPeak, largest));
+            while (r < noted.count &&
+                   (noted.first[r] <= last ||
+                    _mm_movemask_ps(_mm_cmpgt_ps(noted.peak[noted.first[r] / 4], threshold)) ==
+                        0)) {
+                ++r;
+            }
+            if (r == noted.count) return;
+            g = noted.first[r++];
+        }
+        framesOneByOne(state, w, g, n - g < 4 ? n - g : 4);
+        last = g;
+        g = (refinementOwed(state) && g + 4 < n) ? g + 4 : -1;
+    }
+}
+
+// The largest magnitude among the samples a chunk's detection reads, once
+// the chunk is loaded (`chunkLargest`).
+ORLAVEX_WIDE inline float chunkReadLargest(const LinearWindow& w, float chunkLargest) {
+    const float h = historyLargest(w);
+    return h > chunkLargest ? h : chunkLargest;
 }
 
 ORLAVEX_WIDE inline void fourPhaseRunAvx(TruePeakState& state, const float* left,
                                          const float* right, int32_t frames) {
     bool nonFinite = false;
+    NotedGroups noted;
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
         const LinearWindow w = chunkWindow(state, n);
-        if (loadChunk(w, left + start, right + start, n)) nonFinite = true;
-        int32_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            if (refinementOwed(state) ||
-                groupRaisesAvx(state, w, i, _mm256_set1_pd(state.openBlockPeak))) {
-                framesOneByOne(state, w, i, 4);
-            }
+        float largest = 0.0f;
+        if (loadChunk(w, left + start, right + start, n, largest)) nonFinite = true;
+        largest = chunkReadLargest(w, largest);
+        const __m256 threshold = _mm256_set1_ps(detectionThreshold(state.openBlockPeak, largest));
+        noted.count = 0;
+        for (int32_t j = 0; j < n; j += 8) {
+            __m256 peak = floatGroup(w, j);
+            if (n - j < 8) peak = firstLanes(peak, n - j);
+            noteEight(peak, threshold, j, n, noted);
         }
-        framesOneByOne(state, w, i, n - i);
+        takeNotedGroups(state, w, noted, n, largest);
         state.tpFill += n;
     }
     if (nonFinite) markNonFinite(state);
