@@ -73,16 +73,16 @@ ORLAVEX_FUSED_INLINE void fusedGroup(PairWeighting& kw, const LinearWindow& w, i
         __m256 y[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
         kw.step(framePair(w, at));
         pinStates(kw);
-        floatTaps<0, 3>(newest, y);
+        floatTaps<0, 2>(newest, y);
         kw.step(framePair(w, at + 1));
         pinStates(kw);
-        floatTaps<3, 6>(newest, y);
+        floatTaps<2, 3>(newest, y);
         kw.step(framePair(w, at + 2));
         pinStates(kw);
-        floatTaps<6, 9>(newest, y);
+        floatTaps<3, 5>(newest, y);
         kw.step(framePair(w, at + 3));
         pinStates(kw);
-        floatTaps<9, 12>(newest, y);
+        floatTaps<5, 6>(newest, y);
         floatLargest(newest, y, peak);
     }
 }

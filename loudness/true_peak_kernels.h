@@ -245,28 +245,51 @@ void oversampledRunSse2(TruePeakState& state, const float* left, const float* ri
 
 #define ORLAVEX_WIDE __attribute__((target("avx")))
 
-// Rows 1 to 3 of the 4x detection (true_peak_filters.h) in single precision.
+// The 4x detection rows (true_peak_filters.h) are symmetric: row 2 reads
+// the same taps forwards and backwards, row 3 is row 1 backwards. With
+// s_k = x[-k] + x[-(11 - k)] and d_k = x[-k] - x[-(11 - k)] (k = 0 to 5),
+// phase 2 is sum h2[k] s_k, and phases 1 and 3 are known through their sum
+// and difference: y1 + y3 = sum (h1[k] + h1[11 - k]) s_k and
+// y1 - y3 = sum (h1[k] - h1[11 - k]) d_k, so that
+// max(|y1|, |y3|) = (|y1 + y3| + |y1 - y3|) / 2. The single-precision test
+// needs only the largest magnitude of a frame's points, so it takes 18
+// products instead of 36. The halves are folded into the rows.
 struct FloatDetectionRows {
-    float v[3][kDetectionTapCount];
+    float middle[kDetectionTapCount / 2];  // h2[k]
+    float sum[kDetectionTapCount / 2];     // (h1[k] + h1[11 - k]) / 2
+    float difference[kDetectionTapCount / 2];  // (h1[k] - h1[11 - k]) / 2
 };
+constexpr bool detectionRowsSymmetric() {
+    for (int32_t k = 0; k < kDetectionTapCount; ++k) {
+        if (kDetectionTaps[2][k] != kDetectionTaps[2][kDetectionTapCount - 1 - k]) return false;
+        if (kDetectionTaps[3][k] != kDetectionTaps[1][kDetectionTapCount - 1 - k]) return false;
+    }
+    return true;
+}
+static_assert(detectionRowsSymmetric(), "the float test reads the rows' symmetry");
+static_assert(kDetectionTaps[0][kDetectionCentre] == 1.0, "phase 0 is the sample itself");
 constexpr FloatDetectionRows floatDetectionRows() {
     FloatDetectionRows rows{};
-    for (int32_t p = 0; p < 3; ++p)
-        for (int32_t k = 0; k < kDetectionTapCount; ++k)
-            rows.v[p][k] = static_cast<float>(kDetectionTaps[p + 1][k]);
+    for (int32_t k = 0; k < kDetectionTapCount / 2; ++k) {
+        const double a = kDetectionTaps[1][k];
+        const double b = kDetectionTaps[1][kDetectionTapCount - 1 - k];
+        rows.middle[k] = static_cast<float>(kDetectionTaps[2][k]);
+        rows.sum[k] = static_cast<float>((a + b) / 2);
+        rows.difference[k] = static_cast<float>((a - b) / 2);
+    }
     return rows;
 }
 inline constexpr FloatDetectionRows kFloatDetectionRows = floatDetectionRows();
-static_assert(kDetectionTaps[0][kDetectionCentre] == 1.0, "phase 0 is the sample itself");
 
-// How far a single-precision detection point may lie from the definition's
-// double one. The float sum of 12 products, with the taps rounded to float,
-// errs by at most about 13 * 2^-24 of sum |h_k x_k| (each product and each
-// addition rounds once, the taps once), and sum |h_k| is at most 1.92 for
-// these rows, so the error is below 1.6e-6 * M, M the largest magnitude in
-// the window; the double sums err by about 1e-15 * M. The bound taken is ten
-// times that, plus an absolute term far above the float's smallest steps
-// (gradual underflow rounds each operation by at most 2^-150).
+// How far a single-precision magnitude may lie from the definition's double
+// one. Each pre-sum, each product and each addition rounds once, and the
+// rows once: a float sum of six products errs by at most 8 * 2^-24 of
+// sum |row_k| |s_k or d_k|, and over the rows that is at most twice
+// sum |h| (1.92 for row 2, 1.67 for row 1) times M, the largest magnitude in
+// the window: together below 2e-6 * M; the double sums err by about
+// 1e-15 * M. The bound taken is over seven times that, plus an absolute
+// term far above the float's smallest steps (gradual underflow rounds each
+// operation by at most 2^-150).
 inline constexpr double kFloatDetectionRelativeError = 0x1p-16;
 inline constexpr double kFloatDetectionAbsoluteError = 1e-30;
 // Above this level (far beyond any programme) every group is taken again:
@@ -305,32 +328,38 @@ ORLAVEX_WIDE inline float historyLargest(const LinearWindow& w) {
     return _mm_cvtss_f32(h);
 }
 
-// Taps K0 .. K1-1 of phases 1 to 3 for eight frames of one channel, frame
-// j + f in lane f; `newest` is the first frame's k = 0 sample in the mirror.
-// Each tap is broadcast from memory as it is used, so few registers are held
-// and nothing is set up per callback.
+// Tap pairs K0 .. K1-1 (k and 11 - k, k < 6) for eight frames of one
+// channel, frame j + f in lane f; `newest` is the first frame's k = 0
+// sample in the mirror. y[0] gathers phase 2, y[1] and y[2] half the sum and
+// half the difference of phases 1 and 3. Each row entry is broadcast from
+// memory as it is used, so few registers are held and nothing is set up per
+// callback.
 template <int K0, int K1>
 ORLAVEX_WIDE __attribute__((always_inline)) inline void floatTaps(const float* newest, __m256* y) {
-#pragma GCC unroll 12
+    const FloatDetectionRows& rows = kFloatDetectionRows;
+#pragma GCC unroll 6
     for (int k = K0; k < K1; ++k) {
-        const __m256 x = _mm256_loadu_ps(newest - k);
-#pragma GCC unroll 3
-        for (int ph = 0; ph < 3; ++ph)
-            y[ph] = _mm256_add_ps(y[ph],
-                                  _mm256_mul_ps(_mm256_broadcast_ss(&kFloatDetectionRows.v[ph][k]), x));
+        const __m256 a = _mm256_loadu_ps(newest - k);
+        const __m256 b = _mm256_loadu_ps(newest - (kDetectionTapCount - 1 - k));
+        const __m256 s = _mm256_add_ps(a, b);
+        const __m256 d = _mm256_sub_ps(a, b);
+        y[0] = _mm256_add_ps(y[0], _mm256_mul_ps(_mm256_broadcast_ss(&rows.middle[k]), s));
+        y[1] = _mm256_add_ps(y[1], _mm256_mul_ps(_mm256_broadcast_ss(&rows.sum[k]), s));
+        y[2] = _mm256_add_ps(y[2], _mm256_mul_ps(_mm256_broadcast_ss(&rows.difference[k]), d));
         // Keeps the accumulators in registers and the taps in this order.
         asm volatile("" : "+x"(y[0]), "+x"(y[1]), "+x"(y[2]));
     }
 }
 
-// The largest magnitude of each lane's four points into `peak`: the three
-// sums and phase 0, the sample at the centre tap.
+// The largest magnitude of each lane's four points into `peak`: phase 0,
+// the sample at the centre tap; phase 2; the larger of phases 1 and 3.
 ORLAVEX_WIDE __attribute__((always_inline)) inline void floatLargest(const float* newest,
                                                                      const __m256* y, __m256& peak) {
     const __m256 sign = _mm256_set1_ps(-0.0f);
     peak = _mm256_max_ps(peak, _mm256_andnot_ps(sign, _mm256_loadu_ps(newest - kDetectionCentre)));
-#pragma GCC unroll 3
-    for (int ph = 0; ph < 3; ++ph) peak = _mm256_max_ps(peak, _mm256_andnot_ps(sign, y[ph]));
+    peak = _mm256_max_ps(peak, _mm256_andnot_ps(sign, y[0]));
+    peak = _mm256_max_ps(peak, _mm256_add_ps(_mm256_andnot_ps(sign, y[1]),
+                                             _mm256_andnot_ps(sign, y[2])));
 }
 
 // Both channels of frames j .. j+7, without K-weighting.
@@ -340,7 +369,7 @@ ORLAVEX_WIDE __attribute__((always_inline)) inline __m256 floatGroup(const Linea
     for (int c = 0; c < 2; ++c) {
         const float* newest = &w.mirror[c][kDetectionAt + j];
         __m256 y[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
-        floatTaps<0, kDetectionTapCount>(newest, y);
+        floatTaps<0, kDetectionTapCount / 2>(newest, y);
         floatLargest(newest, y, peak);
     }
     return peak;
