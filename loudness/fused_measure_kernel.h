@@ -65,8 +65,8 @@ using truepeakkernels::kDetectionAt;
 
 // Weighs frames i .. i+7 and tests frames j .. j+7 (j <= i) in single
 // precision; the largest float magnitude of each lane's points into `peak`.
-ORLAVEX_FUSED_INLINE void fusedGroup(PairWeighting& kw, const LinearWindow& w, int32_t i,
-                                     int32_t j, __m256& peak) {
+ORLAVEX_FUSED_INLINE void fusedGroup(PairWeighting& kw, const LinearWindow& w, int32_t i, int32_t j,
+                                     __m256& peak) {
     for (int c = 0; c < 2; ++c) {
         const float* newest = &w.mirror[c][kDetectionAt + j];
         const int32_t at = i + 4 * c;
@@ -99,8 +99,9 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
         const LinearWindow w = chunkWindow(peakState, n);
         float largest = 0.0f;
-        if (loadChunk(w, left + start, right + start, n, largest)) nonFinite = true;
-        largest = chunkReadLargest(w, largest);
+        if (loadChunkWide(peakState, w, left + start, right + start, n, largest)) {
+            nonFinite = true;
+        }
         const __m256 threshold =
             _mm256_set1_ps(detectionThreshold(peakState.openBlockPeak, largest));
         noted.count = 0;

@@ -46,22 +46,13 @@ double refinedPoint(const double* taps, const double* newest) {
 // the front when the room is used up).
 void pushFrame(TruePeakState& state, double left, double right) {
     const double samples[2] = {left, right};
-    for (int32_t c = 0; c < 2; ++c) {
-        double* room = state.tpHistory.window[c];
-        float* mirror = state.tpHistory.mirror[c];
-        if (state.tpFill == kTruePeakRoom) {
-            for (int32_t i = 0; i < kTruePeakWindow; ++i) {
-                room[i] = room[kTruePeakRoom - kTruePeakWindow + i];
-                mirror[i] = mirror[kTruePeakRoom - kTruePeakWindow + i];
-            }
-        }
-    }
-    if (state.tpFill == kTruePeakRoom) state.tpFill = kTruePeakWindow;
+    if (state.tpFill == kTruePeakRoom) truepeakkernels::moveLastSamplesToFront(state);
     for (int32_t c = 0; c < 2; ++c) {
         state.tpHistory.window[c][state.tpFill] = samples[c];
         state.tpHistory.mirror[c][state.tpFill] = static_cast<float>(samples[c]);
     }
     ++state.tpFill;
+    noteRecentLargest(state, static_cast<float>(std::fmax(std::fabs(left), std::fabs(right))), 1);
 }
 
 // The newest sample of channel c.
@@ -100,6 +91,9 @@ void resetTruePeak(TruePeakState& state) {
     for (auto& channel : state.tpHistory.mirror) {
         for (float& x : channel) x = 0.0f;
     }
+    state.recentLargest[0] = 0.0f;
+    state.recentLargest[1] = 0.0f;
+    state.recentFrames = 0;
     state.tpFill = kTruePeakWindow;
     restartTruePeak(state);
     // The history holds silence, nothing from before to keep apart.

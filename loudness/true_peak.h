@@ -93,7 +93,36 @@ struct TruePeakState {
     // none): counted in the readings until more frames are measured, then
     // dropped, since the stream went on after all.
     double tailPeak;
+    // An upper bound of the magnitudes among the last samples, for the
+    // error bound of the wide kernel's float test: the largest magnitude of
+    // the epoch before (recentLargest[0]) and of the current one
+    // ([1], recentFrames frames so far). An epoch closes once it holds
+    // kRecentEpochFrames frames, so the two together always cover at least
+    // the last kRecentEpochFrames samples.
+    float recentLargest[2];
+    int32_t recentFrames;
 };
+
+// The samples before a chunk that its detection reads, rounded up to 8
+// (the 26 + 11 the taps reach back): the epoch length of recentLargest.
+inline constexpr int32_t kRecentEpochFrames = 40;
+
+// Takes `frames` samples whose largest magnitude is `m` into the bound;
+// returns the bound over them and at least the kRecentEpochFrames samples
+// before them.
+inline float noteRecentLargest(TruePeakState& state, float m, int32_t frames) {
+    float bound = state.recentLargest[0] > state.recentLargest[1] ? state.recentLargest[0]
+                                                                  : state.recentLargest[1];
+    if (m > bound) bound = m;
+    if (m > state.recentLargest[1]) state.recentLargest[1] = m;
+    state.recentFrames += frames;
+    if (state.recentFrames >= kRecentEpochFrames) {
+        state.recentLargest[0] = state.recentLargest[1];
+        state.recentLargest[1] = 0.0f;
+        state.recentFrames = 0;
+    }
+    return bound;
+}
 
 // The last 64 samples of channel c, oldest first.
 inline const double* truePeakLastSamples(const TruePeakState& state, int32_t c) {

@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "sample_values.h"
 #include "simd_path.h"
@@ -43,20 +44,23 @@ struct LinearWindow {
     float* mirror[2];
 };
 
+// Moves the last 64 samples of each channel to the front of the room
+// (they lie at least 64 entries further on: the copies do not overlap).
+inline void moveLastSamplesToFront(TruePeakState& state) {
+    const int32_t from = state.tpFill - kTruePeakWindow;
+    for (int32_t c = 0; c < 2; ++c) {
+        std::memcpy(state.tpHistory.window[c], state.tpHistory.window[c] + from,
+                    sizeof(double) * kTruePeakWindow);
+        std::memcpy(state.tpHistory.mirror[c], state.tpHistory.mirror[c] + from,
+                    sizeof(float) * kTruePeakWindow);
+    }
+    state.tpFill = kTruePeakWindow;
+}
+
 // The view for a chunk of n frames, right after the last 64 samples (which
 // move to the front first when the room would not hold the chunk).
 inline LinearWindow chunkWindow(TruePeakState& state, int32_t n) {
-    if (state.tpFill + n > kTruePeakRoom) {
-        for (int32_t c = 0; c < 2; ++c) {
-            double* room = state.tpHistory.window[c];
-            float* mirror = state.tpHistory.mirror[c];
-            for (int32_t i = 0; i < kTruePeakWindow; ++i) {
-                room[i] = room[state.tpFill - kTruePeakWindow + i];
-                mirror[i] = mirror[state.tpFill - kTruePeakWindow + i];
-            }
-        }
-        state.tpFill = kTruePeakWindow;
-    }
+    if (state.tpFill + n > kTruePeakRoom) moveLastSamplesToFront(state);
     const int32_t first = state.tpFill - kTruePeakWindow;
     return {{state.tpHistory.window[0] + first, state.tpHistory.window[1] + first},
             {state.tpHistory.mirror[0] + first, state.tpHistory.mirror[1] + first}};
@@ -79,18 +83,18 @@ inline void widenFour(const float* in, double* out, float* mirrorOut, __m128& fi
     _mm_storeu_pd(out + 2, _mm_cvtps_pd(_mm_movehl_ps(finite, finite)));
 }
 
-// Loads a chunk; true when one of its samples was not finite. `largest`
-// becomes the largest magnitude among the chunk's measurable samples.
-inline bool loadChunk(const LinearWindow& w, const float* left, const float* right, int32_t n,
-                      float& largest) {
+// Loads four samples of a chunk at a time from i on, then one at a time;
+// true when one of them was not finite. `largest` takes the largest
+// magnitude among the measurable samples.
+inline bool loadRest(const LinearWindow& w, const float* left, const float* right, int32_t i,
+                     int32_t n, float& largest) {
     double* l = w.window[0] + kTruePeakWindow;
     double* r = w.window[1] + kTruePeakWindow;
     float* lf = w.mirror[0] + kTruePeakWindow;
     float* rf = w.mirror[1] + kTruePeakWindow;
     __m128 finiteSoFar = _mm_castsi128_ps(_mm_set1_epi32(-1));
-    __m128 lanes = _mm_setzero_ps();
+    __m128 lanes = _mm_set1_ps(largest);
     bool nonFinite = false;
-    int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
         widenFour(left + i, l + i, lf + i, finiteSoFar, lanes);
         widenFour(right + i, r + i, rf + i, finiteSoFar, lanes);
@@ -110,9 +114,14 @@ inline bool loadChunk(const LinearWindow& w, const float* left, const float* rig
     return nonFinite || _mm_movemask_ps(finiteSoFar) != 0xF;
 }
 
-inline bool loadChunk(const LinearWindow& w, const float* left, const float* right, int32_t n) {
+// Loads a chunk and takes it into the state's bound of recent magnitudes;
+// true when one of its samples was not finite.
+inline bool loadChunk(TruePeakState& state, const LinearWindow& w, const float* left,
+                      const float* right, int32_t n) {
     float largest = 0.0f;
-    return loadChunk(w, left, right, n, largest);
+    const bool nonFinite = loadRest(w, left, right, 0, n, largest);
+    noteRecentLargest(state, largest, n);
+    return nonFinite;
 }
 
 inline void raiseBoth(TruePeakState& state, double m) {
@@ -157,7 +166,7 @@ inline void samplePeakRun(TruePeakState& state, const float* left, const float* 
     bool nonFinite = false;
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
-        if (loadChunk(w, left + start, right + start, n)) nonFinite = true;
+        if (loadChunk(state, w, left + start, right + start, n)) nonFinite = true;
         const double* l = w.window[0] + kTruePeakWindow;
         const double* r = w.window[1] + kTruePeakWindow;
         for (int32_t i = 0; i < n; ++i)
@@ -229,7 +238,7 @@ void oversampledRunSse2(TruePeakState& state, const float* left, const float* ri
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
         const LinearWindow w = chunkWindow(state, n);
-        if (loadChunk(w, left + start, right + start, n)) nonFinite = true;
+        if (loadChunk(state, w, left + start, right + start, n)) nonFinite = true;
         int32_t i = 0;
         for (; i + kGroup <= n; i += kGroup) {
             if (refinementOwed(state) ||
@@ -255,8 +264,8 @@ void oversampledRunSse2(TruePeakState& state, const float* left, const float* ri
 // needs only the largest magnitude of a frame's points, so it takes 18
 // products instead of 36. The halves are folded into the rows.
 struct FloatDetectionRows {
-    float middle[kDetectionTapCount / 2];  // h2[k]
-    float sum[kDetectionTapCount / 2];     // (h1[k] + h1[11 - k]) / 2
+    float middle[kDetectionTapCount / 2];      // h2[k]
+    float sum[kDetectionTapCount / 2];         // (h1[k] + h1[11 - k]) / 2
     float difference[kDetectionTapCount / 2];  // (h1[k] - h1[11 - k]) / 2
 };
 constexpr bool detectionRowsSymmetric() {
@@ -310,22 +319,49 @@ inline float detectionThreshold(double level, float largest) {
     return static_cast<float>(t * (1.0 - 0x1p-20));
 }
 
-// The oldest sample a chunk's detection reads, rounded down to 8.
-constexpr int32_t kDetectionOldest = (kDetectionAt - (kDetectionTapCount - 1)) / 8 * 8;
-static_assert(kDetectionOldest >= 0 && (kTruePeakWindow - kDetectionOldest) % 8 == 0);
+#define ORLAVEX_WIDE_INLINE ORLAVEX_WIDE __attribute__((always_inline)) inline
 
-// The largest magnitude among the window's samples before the chunk that
-// its detection reads (the mirror's entries kDetectionOldest .. 63).
-ORLAVEX_WIDE inline float historyLargest(const LinearWindow& w) {
-    const __m256 sign = _mm256_set1_ps(-0.0f);
-    __m256 m = _mm256_setzero_ps();
-    for (int32_t c = 0; c < 2; ++c)
-        for (int32_t i = kDetectionOldest; i < kTruePeakWindow; i += 8)
-            m = _mm256_max_ps(m, _mm256_andnot_ps(sign, _mm256_loadu_ps(w.mirror[c] + i)));
-    __m128 h = _mm_max_ps(_mm256_castps256_ps128(m), _mm256_extractf128_ps(m, 1));
-    h = _mm_max_ps(h, _mm_movehl_ps(h, h));
-    h = _mm_max_ss(h, _mm_shuffle_ps(h, h, 1));
-    return _mm_cvtss_f32(h);
+// The detection reads 37 samples before a chunk: recentLargest covers them.
+static_assert(kTruePeakWindow - (kDetectionAt - (kDetectionTapCount - 1)) <= kRecentEpochFrames);
+
+// Eight floats made measurable: widenFour for eight.
+ORLAVEX_WIDE_INLINE void widenEight(const float* in, double* out, float* mirrorOut,
+                                    __m256& finiteSoFar, __m256& largest) {
+    const __m256 x = _mm256_loadu_ps(in);
+    const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x);
+    const __m256 isFinite = _mm256_cmp_ps(magnitude, _mm256_set1_ps(HUGE_VALF), _CMP_LT_OQ);
+    finiteSoFar = _mm256_and_ps(finiteSoFar, isFinite);
+    largest = _mm256_max_ps(largest, _mm256_and_ps(magnitude, isFinite));
+    const __m256 finite = _mm256_and_ps(x, isFinite);
+    _mm256_storeu_ps(mirrorOut, finite);
+    _mm256_storeu_pd(out, _mm256_cvtps_pd(_mm256_castps256_ps128(finite)));
+    _mm256_storeu_pd(out + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(finite, 1)));
+}
+
+// loadChunk on the wide path; `bound` becomes the largest magnitude among
+// the samples the chunk's detection reads (the chunk's and at least the 40
+// before it).
+ORLAVEX_WIDE_INLINE bool loadChunkWide(TruePeakState& state, const LinearWindow& w,
+                                       const float* left, const float* right, int32_t n,
+                                       float& bound) {
+    double* l = w.window[0] + kTruePeakWindow;
+    double* r = w.window[1] + kTruePeakWindow;
+    float* lf = w.mirror[0] + kTruePeakWindow;
+    float* rf = w.mirror[1] + kTruePeakWindow;
+    __m256 finiteSoFar = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    __m256 lanes = _mm256_setzero_ps();
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        widenEight(left + i, l + i, lf + i, finiteSoFar, lanes);
+        widenEight(right + i, r + i, rf + i, finiteSoFar, lanes);
+    }
+    __m128 half = _mm_max_ps(_mm256_castps256_ps128(lanes), _mm256_extractf128_ps(lanes, 1));
+    half = _mm_max_ps(half, _mm_movehl_ps(half, half));
+    float largest = _mm_cvtss_f32(_mm_max_ss(half, _mm_shuffle_ps(half, half, 1)));
+    bool nonFinite = _mm256_movemask_ps(finiteSoFar) != 0xFF;
+    if (i < n && loadRest(w, left, right, i, n, largest)) nonFinite = true;
+    bound = noteRecentLargest(state, largest, n);
+    return nonFinite;
 }
 
 // Tap pairs K0 .. K1-1 (k and 11 - k, k < 6) for eight frames of one
@@ -354,12 +390,13 @@ ORLAVEX_WIDE __attribute__((always_inline)) inline void floatTaps(const float* n
 // The largest magnitude of each lane's four points into `peak`: phase 0,
 // the sample at the centre tap; phase 2; the larger of phases 1 and 3.
 ORLAVEX_WIDE __attribute__((always_inline)) inline void floatLargest(const float* newest,
-                                                                     const __m256* y, __m256& peak) {
+                                                                     const __m256* y,
+                                                                     __m256& peak) {
     const __m256 sign = _mm256_set1_ps(-0.0f);
     peak = _mm256_max_ps(peak, _mm256_andnot_ps(sign, _mm256_loadu_ps(newest - kDetectionCentre)));
     peak = _mm256_max_ps(peak, _mm256_andnot_ps(sign, y[0]));
-    peak = _mm256_max_ps(peak, _mm256_add_ps(_mm256_andnot_ps(sign, y[1]),
-                                             _mm256_andnot_ps(sign, y[2])));
+    peak = _mm256_max_ps(peak,
+                         _mm256_add_ps(_mm256_andnot_ps(sign, y[1]), _mm256_andnot_ps(sign, y[2])));
 }
 
 // Both channels of frames j .. j+7, without K-weighting.
@@ -422,12 +459,10 @@ ORLAVEX_WIDE inline void takeNotedGroups(TruePeakState& state, const LinearWindo
     int32_t g = (refinementOwed(state) && n > 0) ? 0 : -1;
     while (true) {
         if (g < 0) {
-            const __m128 threshold =
-                _mm_set1_ps(detectionThreshold(state.openBlockPeak, largest));
-            while (r < noted.count &&
-                   (noted.first[r] <= last ||
-                    _mm_movemask_ps(_mm_cmpgt_ps(noted.peak[noted.first[r] / 4], threshold)) ==
-                        0)) {
+            const __m128 threshold = _mm_set1_ps(detectionThreshold(state.openBlockPeak, largest));
+            while (r < noted.count && (noted.first[r] <= last ||
+                                       _mm_movemask_ps(_mm_cmpgt_ps(noted.peak[noted.first[r] / 4],
+                                                                    threshold)) == 0)) {
                 ++r;
             }
             if (r == noted.count) return;
@@ -439,13 +474,6 @@ ORLAVEX_WIDE inline void takeNotedGroups(TruePeakState& state, const LinearWindo
     }
 }
 
-// The largest magnitude among the samples a chunk's detection reads, once
-// the chunk is loaded (`chunkLargest`).
-ORLAVEX_WIDE inline float chunkReadLargest(const LinearWindow& w, float chunkLargest) {
-    const float h = historyLargest(w);
-    return h > chunkLargest ? h : chunkLargest;
-}
-
 ORLAVEX_WIDE inline void fourPhaseRunAvx(TruePeakState& state, const float* left,
                                          const float* right, int32_t frames) {
     bool nonFinite = false;
@@ -454,8 +482,7 @@ ORLAVEX_WIDE inline void fourPhaseRunAvx(TruePeakState& state, const float* left
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
         const LinearWindow w = chunkWindow(state, n);
         float largest = 0.0f;
-        if (loadChunk(w, left + start, right + start, n, largest)) nonFinite = true;
-        largest = chunkReadLargest(w, largest);
+        if (loadChunkWide(state, w, left + start, right + start, n, largest)) nonFinite = true;
         const __m256 threshold = _mm256_set1_ps(detectionThreshold(state.openBlockPeak, largest));
         noted.count = 0;
         for (int32_t j = 0; j < n; j += 8) {
