@@ -108,8 +108,8 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
         int32_t i = 0;  // frames of the chunk weighed
         int32_t j = 0;  // frames of the chunk tested, j <= i
         while (i < n) {
-            int32_t run = framesToSubBlockEnd(state);
-            if (run > n - i) run = n - i;
+            const int32_t toSubBlockEnd = framesToSubBlockEnd(state);
+            const int32_t run = toSubBlockEnd < n - i ? toSubBlockEnd : n - i;
             const int32_t end = i + run;
             PairWeighting kw(state);
             for (; i + 8 <= end; i += 8, j += 8) {
@@ -119,14 +119,18 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
             }
             for (; i < end; ++i) kw.step(framePair(w, i));
             kw.store(state);
-            if (closeDueBlocks(state)) blockClosed = true;
+            // A run that stops short of the sub-block's end leaves nothing
+            // due (most runs of a small host block).
+            if (run == toSubBlockEnd && closeDueBlocks(state)) blockClosed = true;
         }
         for (; j < n; j += 8) {
             __m256 peak = floatGroup(w, j);
             if (n - j < 8) peak = firstLanes(peak, n - j);
             noteEight(peak, threshold, j, n, noted);
         }
-        takeNotedGroups(peakState, w, noted, n, largest);
+        if (noted.count != 0 || refinementOwed(peakState)) {
+            takeNotedGroups(peakState, w, noted, n, largest);
+        }
         peakState.tpFill += n;
     }
     if (nonFinite) markNonFinite(peakState);

@@ -311,12 +311,13 @@ inline constexpr double kFloatDetectionCeiling = 1e37;
 // every point is exactly 0 and none passes (+inf); a level within the error
 // of 0, or beyond the ceiling: every group passes (-1).
 inline float detectionThreshold(double level, float largest) {
-    if (largest == 0.0f) return HUGE_VALF;
     const double t = level - (kFloatDetectionRelativeError * static_cast<double>(largest) +
                               kFloatDetectionAbsoluteError);
-    if (!(t > 0.0) || t > kFloatDetectionCeiling) return -1.0f;
-    // Rounded to float, t * (1 - 2^-20) stays below t.
-    return static_cast<float>(t * (1.0 - 0x1p-20));
+    // Rounded to float, t * (1 - 2^-20) stays below t. (Selections, not
+    // branches: the callback takes this once a chunk.)
+    const float below = static_cast<float>(t * (1.0 - 0x1p-20));
+    const float threshold = (t > 0.0 && t <= kFloatDetectionCeiling) ? below : -1.0f;
+    return largest == 0.0f ? HUGE_VALF : threshold;
 }
 
 #define ORLAVEX_WIDE_INLINE ORLAVEX_WIDE __attribute__((always_inline)) inline
@@ -457,19 +458,29 @@ ORLAVEX_WIDE inline void takeNotedGroups(TruePeakState& state, const LinearWindo
     int32_t last = -4;
     int32_t r = 0;
     int32_t g = (refinementOwed(state) && n > 0) ? 0 : -1;
+    int32_t from = 0;  // the group's first frame taken
     while (true) {
         if (g < 0) {
+            // A group reached here follows one that owes nothing: its frames
+            // before the first that passes hold no new maximum and leave no
+            // gap owed, so the definition starts at that frame.
             const __m128 threshold = _mm_set1_ps(detectionThreshold(state.openBlockPeak, largest));
-            while (r < noted.count && (noted.first[r] <= last ||
-                                       _mm_movemask_ps(_mm_cmpgt_ps(noted.peak[noted.first[r] / 4],
-                                                                    threshold)) == 0)) {
-                ++r;
+            int passed = 0;
+            while (r < noted.count) {
+                const int32_t f = noted.first[r++];
+                if (f <= last) continue;
+                passed = _mm_movemask_ps(_mm_cmpgt_ps(noted.peak[f / 4], threshold));
+                if (passed != 0) {
+                    g = f;
+                    break;
+                }
             }
-            if (r == noted.count) return;
-            g = noted.first[r++];
+            if (g < 0) return;
+            from = __builtin_ctz(static_cast<unsigned>(passed));
         }
-        framesOneByOne(state, w, g, n - g < 4 ? n - g : 4);
+        framesOneByOne(state, w, g + from, (n - g < 4 ? n - g : 4) - from);
         last = g;
+        from = 0;
         g = (refinementOwed(state) && g + 4 < n) ? g + 4 : -1;
     }
 }
@@ -490,7 +501,7 @@ ORLAVEX_WIDE inline void fourPhaseRunAvx(TruePeakState& state, const float* left
             if (n - j < 8) peak = firstLanes(peak, n - j);
             noteEight(peak, threshold, j, n, noted);
         }
-        takeNotedGroups(state, w, noted, n, largest);
+        if (noted.count != 0 || refinementOwed(state)) takeNotedGroups(state, w, noted, n, largest);
         state.tpFill += n;
     }
     if (nonFinite) markNonFinite(state);
