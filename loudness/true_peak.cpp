@@ -1,10 +1,11 @@
 #include "true_peak.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 
 #include "sample_values.h"
+#include "simd_path.h"
 #include "true_peak_kernels.h"
 
 namespace orlavex {
@@ -40,6 +41,54 @@ double refinedPoint(const double* taps, const double* newest) {
     const double s2 = _mm_cvtsd_f64(s23);
     const double s3 = _mm_cvtsd_f64(_mm_unpackhi_pd(s23, s23));
     return (s0 + s1) + (s2 + s3);
+}
+
+// The refinement rows with each run of four taps in reverse order, for the
+// wide refinedPoint: four samples loaded oldest first then meet their taps
+// lane by lane.
+struct ReversedRows {
+    alignas(32) double v[kRefinementRows][kRefinementTapCount];
+};
+constexpr ReversedRows reversedRefinementRows() {
+    ReversedRows rows{};
+    for (int32_t r = 0; r < kRefinementRows; ++r)
+        for (int32_t k = 0; k < kRefinementTapCount; k += 4)
+            for (int32_t j = 0; j < 4; ++j) rows.v[r][k + j] = kRefinementTaps[r][k + 3 - j];
+    return rows;
+}
+constexpr ReversedRows kReversedRefinementRows = reversedRefinementRows();
+
+// The 4x detection rows by tap: kDetectionColumns[k][p] = row p, tap k.
+struct DetectionColumns {
+    alignas(32) double v[kDetectionTapCount][kDetectionRows];
+};
+constexpr DetectionColumns detectionColumns() {
+    DetectionColumns columns{};
+    for (int32_t k = 0; k < kDetectionTapCount; ++k)
+        for (int32_t p = 0; p < kDetectionRows; ++p) columns.v[k][p] = kDetectionTaps[p][k];
+    return columns;
+}
+constexpr DetectionColumns kDetectionColumns = detectionColumns();
+
+#define ORLAVEX_DEFINITION_WIDE __attribute__((target("avx")))
+
+// refinedPoint in one AVX register: lane 3 - j gathers the partial sum s_j
+// (taps k = j, j + 4, ...), each with the same multiplies and adds in the
+// same order as above, then (s0 + s1) + (s2 + s3): the same value, bit for
+// bit. `row` is the refinement row's index.
+ORLAVEX_DEFINITION_WIDE double refinedPointWide(int32_t row, const double* newest) {
+    const double* taps = kReversedRefinementRows.v[row];
+    __m256d s = _mm256_setzero_pd();
+    for (int32_t k = 0; k < kRefinementTapCount; k += 4) {
+        // newest[-k-3], newest[-k-2], newest[-k-1], newest[-k]
+        s = _mm256_add_pd(s,
+                          _mm256_mul_pd(_mm256_load_pd(taps + k), _mm256_loadu_pd(newest - k - 3)));
+    }
+    const __m128d s32 = _mm256_castpd256_pd128(s);    // s3, s2
+    const __m128d s10 = _mm256_extractf128_pd(s, 1);  // s1, s0
+    const __m128d s01 = _mm_add_sd(s10, _mm_unpackhi_pd(s10, s10));
+    const __m128d s23 = _mm_add_sd(s32, _mm_unpackhi_pd(s32, s32));
+    return _mm_cvtsd_f64(_mm_add_sd(s01, s23));
 }
 
 // Appends a frame to the last 64 samples of each channel (moving them to
@@ -139,7 +188,54 @@ void markTruePeakBreak(TruePeakState& state) {
     state.breakPending = 1;
 }
 
+namespace {
+
+// truePeakPointsOfFrame at 4x with AVX: the four detection sums side by side,
+// lane p the sum of phase p, each formed from 0 in order k = 0 to 11, a
+// multiply and then an add; the refinement by refinedPointWide. The same
+// values, bit for bit, as the baseline below.
+ORLAVEX_DEFINITION_WIDE void fourPointsOfFrameWide(TruePeakState& state, const double* newest,
+                                                   int32_t channel) {
+    const double* detected = newest - kDetectionDelay;
+    const double level = state.openBlockPeak;
+    __m256d y = _mm256_setzero_pd();
+    for (int32_t k = 0; k < kDetectionTapCount; ++k) {
+        y = _mm256_add_pd(y, _mm256_mul_pd(_mm256_load_pd(kDetectionColumns.v[k]),
+                                           _mm256_broadcast_sd(detected - k)));
+    }
+    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), y);
+    const int raisedPhases =
+        _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(level), _CMP_GT_OQ));
+    // The largest of the level and the four magnitudes.
+    const __m128d pairs =
+        _mm_max_pd(_mm256_castpd256_pd128(magnitude), _mm256_extractf128_pd(magnitude, 1));
+    double m = _mm_cvtsd_f64(_mm_max_sd(pairs, _mm_unpackhi_pd(pairs, pairs)));
+    if (level > m) m = level;
+    // Phase p's gap is refined when p or p + 1 was raised; phase 4 is the
+    // gap owed before the next frame's phase 0.
+    const int raised = raisedPhases | (state.refineNext[channel] != 0 ? 0x10 : 0);
+    if (raised != 0) {
+        constexpr int32_t rows = kRefinementRows / 4;
+        for (int32_t phase = 0; phase < 4; ++phase) {
+            if (((raised >> phase) & 3) == 0) continue;
+            for (int32_t step = 1; step < rows; ++step) {
+                const double r = std::fabs(refinedPointWide(phase * rows + step, newest));
+                if (r > m) m = r;
+            }
+        }
+    }
+    state.refineNext[channel] = raisedPhases & 1;
+    raisePeaks(state, m);
+}
+
+}  // namespace
+
 void truePeakPointsOfFrame(TruePeakState& state, const double* newest, int32_t channel) {
+    if (state.oversampling == 4 && simddetail::activePath.load(std::memory_order_relaxed) ==
+                                       static_cast<int32_t>(SimdPath::Wide)) {
+        fourPointsOfFrameWide(state, newest, channel);
+        return;
+    }
     const int32_t factor = state.oversampling;
     const double* detected = newest - kDetectionDelay;
     const double level = state.openBlockPeak;

@@ -7,6 +7,9 @@
 // samples runs through the frame-by-frame reference, the baseline path and
 // the wide path in callbacks of varying size; every reading after every
 // callback must be bit-identical, the true peak of the last 3 s included.
+// The reference runs on the wide path, so its points and refinements are
+// those of the definition's AVX form, and the baseline run's are those of its
+// SSE2 form: the two are compared too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
