@@ -263,10 +263,12 @@ void oversampledRunSse2(TruePeakState& state, const float* left, const float* ri
 // max(|y1|, |y3|) = (|y1 + y3| + |y1 - y3|) / 2. The single-precision test
 // needs only the largest magnitude of a frame's points, so it takes 18
 // products instead of 36. The halves are folded into the rows.
+// Each entry is held eight times, a register's worth, so that the products
+// read it from memory directly.
 struct FloatDetectionRows {
-    float middle[kDetectionTapCount / 2];      // h2[k]
-    float sum[kDetectionTapCount / 2];         // (h1[k] + h1[11 - k]) / 2
-    float difference[kDetectionTapCount / 2];  // (h1[k] - h1[11 - k]) / 2
+    alignas(32) float middle[kDetectionTapCount / 2][8];      // h2[k]
+    alignas(32) float sum[kDetectionTapCount / 2][8];         // (h1[k] + h1[11 - k]) / 2
+    alignas(32) float difference[kDetectionTapCount / 2][8];  // (h1[k] - h1[11 - k]) / 2
 };
 constexpr bool detectionRowsSymmetric() {
     for (int32_t k = 0; k < kDetectionTapCount; ++k) {
@@ -282,9 +284,11 @@ constexpr FloatDetectionRows floatDetectionRows() {
     for (int32_t k = 0; k < kDetectionTapCount / 2; ++k) {
         const double a = kDetectionTaps[1][k];
         const double b = kDetectionTaps[1][kDetectionTapCount - 1 - k];
-        rows.middle[k] = static_cast<float>(kDetectionTaps[2][k]);
-        rows.sum[k] = static_cast<float>((a + b) / 2);
-        rows.difference[k] = static_cast<float>((a - b) / 2);
+        for (int32_t lane = 0; lane < 8; ++lane) {
+            rows.middle[k][lane] = static_cast<float>(kDetectionTaps[2][k]);
+            rows.sum[k][lane] = static_cast<float>((a + b) / 2);
+            rows.difference[k][lane] = static_cast<float>((a - b) / 2);
+        }
     }
     return rows;
 }
@@ -368,21 +372,25 @@ ORLAVEX_WIDE_INLINE bool loadChunkWide(TruePeakState& state, const LinearWindow&
 // Tap pairs K0 .. K1-1 (k and 11 - k, k < 6) for eight frames of one
 // channel, frame j + f in lane f; `newest` is the first frame's k = 0
 // sample in the mirror. y[0] gathers phase 2, y[1] and y[2] half the sum and
-// half the difference of phases 1 and 3. Each row entry is broadcast from
-// memory as it is used, so few registers are held and nothing is set up per
+// half the difference of phases 1 and 3. Each row entry is read from the
+// table as it is used, so few registers are held and nothing is set up per
 // callback.
 template <int K0, int K1>
 ORLAVEX_WIDE __attribute__((always_inline)) inline void floatTaps(const float* newest, __m256* y) {
-    const FloatDetectionRows& rows = kFloatDetectionRows;
+    // Read through a pointer the compiler cannot follow, so that the rows
+    // stay in the table instead of being copied to the stack at each call.
+    const FloatDetectionRows* table = &kFloatDetectionRows;
+    asm("" : "+r"(table));
+    const FloatDetectionRows& rows = *table;
 #pragma GCC unroll 6
     for (int k = K0; k < K1; ++k) {
         const __m256 a = _mm256_loadu_ps(newest - k);
         const __m256 b = _mm256_loadu_ps(newest - (kDetectionTapCount - 1 - k));
         const __m256 s = _mm256_add_ps(a, b);
         const __m256 d = _mm256_sub_ps(a, b);
-        y[0] = _mm256_add_ps(y[0], _mm256_mul_ps(_mm256_broadcast_ss(&rows.middle[k]), s));
-        y[1] = _mm256_add_ps(y[1], _mm256_mul_ps(_mm256_broadcast_ss(&rows.sum[k]), s));
-        y[2] = _mm256_add_ps(y[2], _mm256_mul_ps(_mm256_broadcast_ss(&rows.difference[k]), d));
+        y[0] = _mm256_add_ps(y[0], _mm256_mul_ps(_mm256_load_ps(rows.middle[k]), s));
+        y[1] = _mm256_add_ps(y[1], _mm256_mul_ps(_mm256_load_ps(rows.sum[k]), s));
+        y[2] = _mm256_add_ps(y[2], _mm256_mul_ps(_mm256_load_ps(rows.difference[k]), d));
         // Keeps the accumulators in registers and the taps in this order.
         asm volatile("" : "+x"(y[0]), "+x"(y[1]), "+x"(y[2]));
     }
