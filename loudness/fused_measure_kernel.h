@@ -1,11 +1,13 @@
-// The fused measuring kernel of measureFrames on x86-64 with AVX at 4x
+// The fused measuring kernel of measureFrames on the wide path (AVX) at 4x
 // oversampling. The K-weighting is one long dependency chain (each frame's
 // filter states wait on the previous frame's) that leaves the execution
 // units mostly idle; the true peak's detection is independent work limited
 // by throughput. Run one after the other, the out-of-order core can overlap
-// only a few frames at the seams. Here one loop body weighs eight frames and
-// tests eight frames, the detection's taps written between the K-weighting
-// steps, so both are in flight together.
+// only a few frames at the seams. On x86-64 one loop body weighs eight
+// frames and tests eight frames, the detection's taps written between the
+// K-weighting steps, so both are in flight together; the 32-bit build, with
+// half the registers, weighs a run's frames and then tests them, from the
+// same loaded chunk.
 //
 // Each K-weighting lane does the operations of weighFrame in frame order
 // (PairWeighting::step), reading the chunk's samples from the true peak's
@@ -31,7 +33,7 @@
 #include "true_peak.h"
 #include "true_peak_kernels.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
 #define ORLAVEX_HAS_FUSED_KERNEL 1
 
 namespace orlavex {
@@ -63,6 +65,7 @@ ORLAVEX_FUSED_INLINE void pinStates(PairWeighting& kw) {
 
 using truepeakkernels::kDetectionAt;
 
+#if defined(__x86_64__)
 // Weighs frames i .. i+7 and tests frames j .. j+7 (j <= i) in single
 // precision; the largest float magnitude of each lane's points into `peak`.
 ORLAVEX_FUSED_INLINE void fusedGroup(PairWeighting& kw, const LinearWindow& w, int32_t i, int32_t j,
@@ -86,6 +89,7 @@ ORLAVEX_FUSED_INLINE void fusedGroup(PairWeighting& kw, const LinearWindow& w, i
         floatLargest(newest, y, peak);
     }
 }
+#endif
 
 // measureFrames for oversampling 4 on the wide path.
 ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakState& peakState,
@@ -112,11 +116,13 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
             const int32_t run = toSubBlockEnd < n - i ? toSubBlockEnd : n - i;
             const int32_t end = i + run;
             PairWeighting kw(state);
+#if defined(__x86_64__)
             for (; i + 8 <= end; i += 8, j += 8) {
                 __m256 peak = _mm256_setzero_ps();
                 fusedGroup(kw, w, i, j, peak);
                 noteEight(peak, threshold, j, n, noted);
             }
+#endif
             for (; i < end; ++i) kw.step(framePair(w, i));
             kw.store(state);
             // A run that stops short of the sub-block's end leaves nothing
