@@ -60,7 +60,7 @@ using truepeakkernels::floatTaps;
 ORLAVEX_FUSED_INLINE void pinStates(PairWeighting& kw) {
     asm volatile(""
                  : "+x"(kw.shelf1), "+x"(kw.shelf2), "+x"(kw.high1), "+x"(kw.high2),
-                   "+x"(kw.energy));
+                   "+x"(kw.energy), "+r"(kw.coefficients));
 }
 
 using truepeakkernels::kDetectionAt;

@@ -45,6 +45,10 @@ struct MeasurementState {
     double shortTermMax;   // LUFS, >= -70
     BiquadCoefficients shelf;
     BiquadCoefficients highPass;
+    // The same ten coefficients (shelf b0 b1 b2 a1 a2, then the high-pass's),
+    // each twice, a left and a right lane, for the stereo kernels to read in
+    // place. designKWeighting writes both forms.
+    alignas(16) double weightingPairs[10][2];
     double filterState[8];
     int32_t blockLength;   // frames per 100 ms block, >= 100
     int32_t blockFill;     // frames in the current block
