@@ -375,7 +375,7 @@ ORLAVEX_WIDE_INLINE bool loadChunkWide(TruePeakState& state, const LinearWindow&
 // half the difference of phases 1 and 3. Each row entry is read from the
 // table as it is used, so few registers are held and nothing is set up per
 // callback.
-template <int K0, int K1>
+template <int K0, int K1, int Phases = 4>
 ORLAVEX_WIDE __attribute__((always_inline)) inline void floatTaps(const float* newest, __m256* y) {
     // Read through a pointer the compiler cannot follow, so that the rows
     // stay in the table instead of being copied to the stack at each call.
@@ -387,36 +387,43 @@ ORLAVEX_WIDE __attribute__((always_inline)) inline void floatTaps(const float* n
         const __m256 a = _mm256_loadu_ps(newest - k);
         const __m256 b = _mm256_loadu_ps(newest - (kDetectionTapCount - 1 - k));
         const __m256 s = _mm256_add_ps(a, b);
-        const __m256 d = _mm256_sub_ps(a, b);
         y[0] = _mm256_add_ps(y[0], _mm256_mul_ps(_mm256_load_ps(rows.middle[k]), s));
-        y[1] = _mm256_add_ps(y[1], _mm256_mul_ps(_mm256_load_ps(rows.sum[k]), s));
-        y[2] = _mm256_add_ps(y[2], _mm256_mul_ps(_mm256_load_ps(rows.difference[k]), d));
+        if constexpr (Phases == 4) {
+            const __m256 d = _mm256_sub_ps(a, b);
+            y[1] = _mm256_add_ps(y[1], _mm256_mul_ps(_mm256_load_ps(rows.sum[k]), s));
+            y[2] = _mm256_add_ps(y[2], _mm256_mul_ps(_mm256_load_ps(rows.difference[k]), d));
+        }
         // Keeps the accumulators in registers and the taps in this order.
         asm volatile("" : "+x"(y[0]), "+x"(y[1]), "+x"(y[2]));
     }
 }
 
-// The largest magnitude of each lane's four points into `peak`: phase 0,
-// the sample at the centre tap; phase 2; the larger of phases 1 and 3.
+// The largest magnitude of each lane's points into `peak`: phase 0, the
+// sample at the centre tap; phase 2 (at 2x the other phase); at 4x the
+// larger of phases 1 and 3.
+template <int Phases = 4>
 ORLAVEX_WIDE __attribute__((always_inline)) inline void floatLargest(const float* newest,
                                                                      const __m256* y,
                                                                      __m256& peak) {
     const __m256 sign = _mm256_set1_ps(-0.0f);
     peak = _mm256_max_ps(peak, _mm256_andnot_ps(sign, _mm256_loadu_ps(newest - kDetectionCentre)));
     peak = _mm256_max_ps(peak, _mm256_andnot_ps(sign, y[0]));
-    peak = _mm256_max_ps(peak,
-                         _mm256_add_ps(_mm256_andnot_ps(sign, y[1]), _mm256_andnot_ps(sign, y[2])));
+    if constexpr (Phases == 4) {
+        peak = _mm256_max_ps(
+            peak, _mm256_add_ps(_mm256_andnot_ps(sign, y[1]), _mm256_andnot_ps(sign, y[2])));
+    }
 }
 
-// Both channels of frames j .. j+7, without K-weighting.
+// Both channels of frames j .. j+7, without K-weighting, at 4x or 2x.
+template <int Phases = 4>
 ORLAVEX_WIDE __attribute__((always_inline)) inline __m256 floatGroup(const LinearWindow& w,
                                                                      int32_t j) {
     __m256 peak = _mm256_setzero_ps();
     for (int c = 0; c < 2; ++c) {
         const float* newest = &w.mirror[c][kDetectionAt + j];
         __m256 y[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
-        floatTaps<0, kDetectionTapCount / 2>(newest, y);
-        floatLargest(newest, y, peak);
+        floatTaps<0, kDetectionTapCount / 2, Phases>(newest, y);
+        floatLargest<Phases>(newest, y, peak);
     }
     return peak;
 }
@@ -493,8 +500,11 @@ ORLAVEX_WIDE inline void takeNotedGroups(TruePeakState& state, const LinearWindo
     }
 }
 
-ORLAVEX_WIDE inline void fourPhaseRunAvx(TruePeakState& state, const float* left,
-                                         const float* right, int32_t frames) {
+// The wide path's run at 4x (in the frames after a restart, which the fused
+// loop leaves to it) or 2x.
+template <int Phases>
+ORLAVEX_WIDE inline void oversampledRunAvx(TruePeakState& state, const float* left,
+                                           const float* right, int32_t frames) {
     bool nonFinite = false;
     NotedGroups noted;
     for (int32_t start = 0; start < frames; start += kChunk) {
@@ -505,7 +515,7 @@ ORLAVEX_WIDE inline void fourPhaseRunAvx(TruePeakState& state, const float* left
         const __m256 threshold = _mm256_set1_ps(detectionThreshold(state.openBlockPeak, largest));
         noted.count = 0;
         for (int32_t j = 0; j < n; j += 8) {
-            __m256 peak = floatGroup(w, j);
+            __m256 peak = floatGroup<Phases>(w, j);
             if (n - j < 8) peak = firstLanes(peak, n - j);
             noteEight(peak, threshold, j, n, noted);
         }
@@ -533,7 +543,10 @@ inline void truePeakRunKernels(TruePeakState& state, const float* left, const fl
             oversampledRunSse2<4, 1>(state, left, right, frames);
             return;
         case RunKernel::FourPhaseWide:
-            fourPhaseRunAvx(state, left, right, frames);
+            oversampledRunAvx<4>(state, left, right, frames);
+            return;
+        case RunKernel::TwoPhaseWide:
+            oversampledRunAvx<2>(state, left, right, frames);
             return;
     }
 }
