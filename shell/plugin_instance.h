@@ -98,10 +98,16 @@ void destroyInstance(PluginInstance* instance);
 void setSampleRate(PluginInstance& instance, float rate);
 
 // [any] Takes the measurement for `holder`; false, at once, when another
-// holds it.
-bool holdMeasurement(PluginInstance& instance, MeasurementHolder holder);
+// holds it. Inline: every audio callback takes it.
+inline bool holdMeasurement(PluginInstance& instance, MeasurementHolder holder) {
+    uint32_t expected = HolderNone;
+    return instance.measurementHolder.compare_exchange_strong(
+        expected, holder, std::memory_order_acquire, std::memory_order_relaxed);
+}
 // [holder of the measurement] Gives it back.
-void releaseMeasurement(PluginInstance& instance);
+inline void releaseMeasurement(PluginInstance& instance) {
+    instance.measurementHolder.store(HolderNone, std::memory_order_release);
+}
 
 // [audio, holding the measurement] Carries out a rate change left pending.
 void applyPendingRate(PluginInstance& instance);
