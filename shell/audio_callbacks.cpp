@@ -20,27 +20,41 @@ bool takeRequest(std::atomic<uint32_t>& request) {
     return request.load() != 0 && request.exchange(0) != 0;
 }
 
+// The requests a control thread left for the next block.
+struct BlockRequests {
+    bool reset;
+    bool endOfStream;
+};
+
 // A control thread asked for attention: carries out a pending rate change,
 // reads Transport and Pause again, takes the requests for this block and
 // has the publishing read the controls it watches. Out of line: the callback
 // nobody asked anything of pays one load and a branch.
-__attribute__((noinline)) void takeAttention(PluginInstance& instance,
-                                             MeterBlockControls& controls) {
+__attribute__((noinline)) BlockRequests takeAttention(PluginInstance& instance) {
     ParamState& params = instance.params;
-    if (params.audioAttention.exchange(0, std::memory_order_acquire) == 0) return;
+    if (params.audioAttention.exchange(0, std::memory_order_acquire) == 0) return {};
     applyPendingRate(instance);
     instance.transportInForce = transportModeOf(params.plainValues[ParamTransport].load());
     instance.pausedInForce = switchOn(params.plainValues[ParamPause].load());
-    controls.resetRequested = takeRequest(params.resetRequested);
-    controls.endOfStream = takeRequest(params.endOfStreamRequested);
+    BlockRequests requests;
+    requests.reset = takeRequest(params.resetRequested);
+    requests.endOfStream = takeRequest(params.endOfStreamRequested);
     instance.report.controlsUnread = true;
+    return requests;
 }
 
 }  // namespace
 
-void processCore(PluginInstance& instance, const float* inLeft, const float* inRight,
-                 float* outLeft, float* outRight, std::int32_t frames,
-                 CallbackTransport& transport) {
+namespace {
+
+// The body of both callbacks. Inline into processReplacing, so that its
+// common call (nothing asked, no block closed) runs in the entry's own frame;
+// process() reaches it through processCore, once per chunk.
+__attribute__((always_inline)) inline void runCallback(PluginInstance& instance,
+                                                       const float* inLeft, const float* inRight,
+                                                       float* outLeft, float* outRight,
+                                                       std::int32_t frames,
+                                                       CallbackTransport& transport) {
     if (!holdMeasurement(instance, HolderAudio)) {
         // A sample-rate change on a control thread holds the measurement
         // (and resets it anyway): the audio only passes through. What was
@@ -49,20 +63,19 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
         passMeterAudio(inRight, outRight, frames);
         return;
     }
-    MeterBlockControls controls{};
-    if (instance.params.audioAttention.load(std::memory_order_relaxed) != 0) {
-        takeAttention(instance, controls);
+    BlockRequests requests{};
+    if (instance.params.audioAttention.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+        requests = takeAttention(instance);
     }
-    controls.callbackFrames = transport.frames;
-    controls.transport = instance.transportInForce;
-    controls.paused = instance.pausedInForce;
+    const TransportMode mode = instance.transportInForce;
     // Once per host callback, by its first chunk that holds the measurement.
-    controls.host = HostTransport::LaterChunk;
+    HostTransport host = HostTransport::LaterChunk;
     if (!transport.asked) {
         transport.asked = true;
-        controls.host = controls.transport == TransportMode::Free ? HostTransport::NotAsked
-                                                                  : askHostTransport(instance);
+        host = mode == TransportMode::Free ? HostTransport::NotAsked : askHostTransport(instance);
     }
+    const MeterBlockControls controls{
+        transport.frames, mode, host, requests.reset, requests.endOfStream, instance.pausedInForce};
     const MeterBlockResult block =
         processMeterBlock(*instance.engine, inLeft, inRight, frames, controls);
     if (block.reset) resetReportOf(instance);
@@ -78,6 +91,14 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
     releaseMeasurement(instance);
 }
 
+}  // namespace
+
+void processCore(PluginInstance& instance, const float* inLeft, const float* inRight,
+                 float* outLeft, float* outRight, std::int32_t frames,
+                 CallbackTransport& transport) {
+    runCallback(instance, inLeft, inRight, outLeft, outRight, frames, transport);
+}
+
 void publishMeters(PluginInstance& instance, MeterBlockResult block) {
     publishMeters(instance.report, instance.params, hostLinkOf(instance), *instance.engine, block);
 }
@@ -90,7 +111,7 @@ void processReplacing(AEffect* effect, float** inputs, float** outputs, std::int
     float* outLeft = outputs != nullptr ? outputs[0] : nullptr;
     float* outRight = outputs != nullptr ? outputs[1] : nullptr;
     CallbackTransport transport{sampleFrames, false};
-    processCore(*instance, inLeft, inRight, outLeft, outRight, sampleFrames, transport);
+    runCallback(*instance, inLeft, inRight, outLeft, outRight, sampleFrames, transport);
 }
 
 void process(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames) {
