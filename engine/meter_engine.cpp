@@ -109,8 +109,10 @@ inline TransportCall followTransport(MeterEngine& engine, const MeterBlockContro
         t.noticeFramesLeft -= controls.callbackFrames;
     }
     if (controls.transport == TransportMode::Free) {
-        if (t.known || t.mode != TransportMode::Free || t.noticeGiven || t.unansweredFrames != 0 ||
-            t.hold != 0) {
+        // t.mode is Free only while everything else is forgotten: a cleared
+        // engine starts so, and decideTransport sets the mode it decides for
+        // (never Free) before it changes anything else.
+        if (t.mode != TransportMode::Free) {
             t.known = false;
             t.mode = TransportMode::Free;
             t.noticeGiven = false;
@@ -243,7 +245,7 @@ __attribute__((noinline)) void measureAcrossPoints(MeterEngine& engine, const fl
 }  // namespace
 
 MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const float* right,
-                                   int32_t frames, MeterBlockControls controls) {
+                                   int32_t frames, const MeterBlockControls& controls) {
     const TransportCall call = followTransport(engine, controls);
     MeterBlockResult result{};
     if (controls.resetRequested || controls.endOfStream || call.restart) [[unlikely]] {
@@ -253,8 +255,15 @@ MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const
     const bool measuring =
         !controls.paused && !call.hold && frames > 0 && left != nullptr && right != nullptr;
     if (measuring) {
-        // Most calls end before the block that completes the next point.
-        if (frames <= framesToHistoryPoint(engine.history, engine.meter.measurement)) {
+        MeasurementState& m = engine.meter.measurement;
+        if (frames <= m.blockLength - m.blockFill) [[likely]] {
+            // Most calls end within the open block, so before the next
+            // history point too: at most that block closes.
+            if (measureFrames(m, engine.meter.truePeak, left, right, frames)) {
+                result.blockClosed = true;
+                countHistoryBlocks(engine.history, m, 1);
+            }
+        } else if (frames <= framesToHistoryPoint(engine.history, m)) {
             measureRun(engine, left, right, frames, result);
         } else {
             measureAcrossPoints(engine, left, right, frames, result);
