@@ -33,7 +33,16 @@ struct TransportSeen {
     int32_t hold;  // the current host callback's hold, for its later pieces
     // Frames for which the notice is still shown; not touched by a reset.
     int64_t noticeFramesLeft;
+    // answerKey of the answer the last callback decided on, as long as
+    // another such answer would change nothing of the above (but the
+    // notice's count); 0: none.
+    int32_t repeatKey;
 };
+
+// An answer of the host (Stopped or Playing) under a mode, as one word: never 0.
+inline int32_t answerKey(TransportMode mode, HostTransport host) {
+    return static_cast<int32_t>(mode) << 8 | static_cast<int32_t>(host);
+}
 
 // The decision for one host callback. Whole words, not bytes: the pair comes
 // back in one register and is tested at once.
@@ -60,6 +69,7 @@ namespace {
 __attribute__((noinline)) TransportCall decideTransport(MeterEngine& engine, TransportMode mode,
                                                         HostTransport host, int32_t frames) {
     TransportSeen& t = engine.transport;
+    t.repeatKey = 0;
     if (mode != t.mode) {
         t.mode = mode;
         t.noticeGiven = false;
@@ -94,6 +104,9 @@ __attribute__((noinline)) TransportCall decideTransport(MeterEngine& engine, Tra
     t.unansweredFrames = 0;
     t.playing = playing;
     t.hold = call.hold;
+    // The same answer again finds everything as it is now: no start, the
+    // same hold.
+    t.repeatKey = answerKey(mode, host);
     return call;
 }
 
@@ -118,18 +131,13 @@ inline TransportCall followTransport(MeterEngine& engine, const MeterBlockContro
             t.noticeGiven = false;
             t.unansweredFrames = 0;
             t.hold = 0;
+            t.repeatKey = 0;
         }
         return {};
     }
-    const bool playing = controls.host == HostTransport::Playing;
-    if (t.known && t.mode == controls.transport && t.playing == playing &&
-        (playing || controls.host == HostTransport::Stopped)) {
-        // An answer, the same as the last: no start, the transport stands
-        // where it stood.
-        t.unansweredFrames = 0;
-        t.hold = controls.transport == TransportMode::WhilePlaying && !playing;
-        return {0, t.hold};
-    }
+    // An answer, the same as the last: no start, the transport stands where
+    // it stood.
+    if (t.repeatKey == answerKey(controls.transport, controls.host)) return {0, t.hold};
     return decideTransport(engine, controls.transport, controls.host, controls.callbackFrames);
 }
 
