@@ -250,10 +250,33 @@ __attribute__((noinline)) void measureAcrossPoints(MeterEngine& engine, const fl
     }
 }
 
-}  // namespace
+// True when the block asks for nothing but measuring its frames: the
+// transport decision is taken and changes nothing (Free with nothing to
+// forget, the same answer as before, or a later piece) and holds nothing, no
+// notice is shown, nothing is requested, and the frames are there and end
+// within the open block.
+inline bool onlyMeasures(const MeterEngine& engine, const float* left, const float* right,
+                         int32_t frames, const MeterBlockControls& controls) {
+    const TransportSeen& t = engine.transport;
+    const MeasurementState& m = engine.meter.measurement;
+    bool transportQuiet;
+    if (controls.host == HostTransport::LaterChunk) {
+        transportQuiet = t.hold == 0;
+    } else if (controls.transport == TransportMode::Free) {
+        transportQuiet = t.mode == TransportMode::Free;
+    } else {
+        transportQuiet = t.hold == 0 && t.repeatKey == answerKey(controls.transport, controls.host);
+    }
+    return transportQuiet && t.noticeFramesLeft <= 0 && !controls.resetRequested &&
+           !controls.endOfStream && !controls.paused && frames > 0 && left != nullptr &&
+           right != nullptr && frames <= m.blockLength - m.blockFill;
+}
 
-MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const float* right,
-                                   int32_t frames, const MeterBlockControls& controls) {
+// processMeterBlock in full: any block that asks for more than measuring.
+__attribute__((noinline)) MeterBlockResult processBlockInFull(MeterEngine& engine,
+                                                              const float* left, const float* right,
+                                                              int32_t frames,
+                                                              const MeterBlockControls& controls) {
     const TransportCall call = followTransport(engine, controls);
     MeterBlockResult result{};
     if (controls.resetRequested || controls.endOfStream || call.restart) [[unlikely]] {
@@ -282,6 +305,24 @@ MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const
     if (!measuring && frames > 0) markTruePeakBreak(engine.meter.truePeak);
     result.noTransportNotice = engine.transport.noticeFramesLeft > 0;
     result.waitingForPlay = call.hold != 0;
+    return result;
+}
+
+}  // namespace
+
+MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const float* right,
+                                   int32_t frames, const MeterBlockControls& controls) {
+    if (!onlyMeasures(engine, left, right, frames, controls)) [[unlikely]] {
+        return processBlockInFull(engine, left, right, frames, controls);
+    }
+    // As processBlockInFull takes such a block: within the open block, so
+    // before the next history point too, and at most that block closes.
+    MeterBlockResult result{};
+    MeasurementState& m = engine.meter.measurement;
+    if (measureFrames(m, engine.meter.truePeak, left, right, frames)) {
+        result.blockClosed = true;
+        countHistoryBlocks(engine.history, m, 1);
+    }
     return result;
 }
 

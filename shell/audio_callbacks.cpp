@@ -43,9 +43,20 @@ __attribute__((noinline)) BlockRequests takeAttention(PluginInstance& instance) 
     return requests;
 }
 
-}  // namespace
+// A callback that finds the measurement held: the audio only passes
+// through. Out of line, so that the common call shares nothing with it.
+__attribute__((noinline)) void passAudioOnly(const float* inLeft, const float* inRight,
+                                             float* outLeft, float* outRight, std::int32_t frames) {
+    passMeterAudio(inLeft, outLeft, frames);
+    passMeterAudio(inRight, outRight, frames);
+}
 
-namespace {
+// The publishing pass a callback owes (publishingDue), out of line.
+__attribute__((noinline)) void publishAfterBlock(PluginInstance& instance,
+                                                 const MeterBlockResult& block) {
+    publishMetersDue(instance.report, instance.params, hostLinkOf(instance), *instance.engine,
+                     block);
+}
 
 // The body of both callbacks. Inline into processReplacing, so that its
 // common call (nothing asked, no block closed) runs in the entry's own frame;
@@ -59,8 +70,7 @@ __attribute__((always_inline)) inline void runCallback(PluginInstance& instance,
         // A sample-rate change on a control thread holds the measurement
         // (and resets it anyway): the audio only passes through. What was
         // asked stays asked for the next callback.
-        passMeterAudio(inLeft, outLeft, frames);
-        passMeterAudio(inRight, outRight, frames);
+        passAudioOnly(inLeft, inRight, outLeft, outRight, frames);
         return;
     }
     BlockRequests requests{};
@@ -85,7 +95,8 @@ __attribute__((always_inline)) inline void runCallback(PluginInstance& instance,
     passMeterAudio(inLeft, outLeft, frames);
     passMeterAudio(inRight, outRight, frames);
 
-    publishMeters(instance.report, instance.params, hostLinkOf(instance), *instance.engine, block);
+    if (publishingDue(instance.report, block)) [[unlikely]]
+        publishAfterBlock(instance, block);
     announceOnceASecond(instance.report, instance.params, hostLinkOf(instance), frames,
                         *instance.engine);
     releaseMeasurement(instance);
