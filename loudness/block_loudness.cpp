@@ -77,6 +77,7 @@ void closeSubBlock(MeasurementState& state) {
     state.subBlockStartEnergy = state.blockEnergy;
     state.subBlockStartFill = state.blockFill;
     if (state.subBlockIndex < kSubBlocksPerBlock - 1) state.subBlockIndex += 1;
+    state.subBlockEndFill = subBlockEnd(state, state.subBlockIndex);
 
     if (state.subBlocksInRing < kMomentarySubBlocks) return;
     double energy = 0.0;
@@ -108,6 +109,7 @@ void completeBlock(MeasurementState& state) {
     state.blockEnergy = 0.0;
     state.blockFill = 0;
     state.subBlockIndex = 0;
+    state.subBlockEndFill = subBlockEnd(state, 0);
     state.subBlockStartFill = 0;
     state.subBlockStartEnergy = 0.0;
     state.blocksTotal = state.blocksTotal + 1;

@@ -28,7 +28,7 @@ inline int32_t subBlockEnd(const MeasurementState& state, int32_t index) {
 // Frames the current 10 ms sub-block still needs (at least 1); sub-blocks
 // never straddle a block boundary.
 inline int32_t framesToSubBlockEnd(const MeasurementState& state) {
-    const int32_t left = subBlockEnd(state, state.subBlockIndex) - state.blockFill;
+    const int32_t left = state.subBlockEndFill - state.blockFill;
     return left > 0 ? left : 1;
 }
 
@@ -40,7 +40,7 @@ bool closeDueSubBlock(MeasurementState& state);
 // Returns true when a 100 ms block was completed. Inline: most runs end
 // within a sub-block, and a block ends only where its last sub-block does.
 inline bool closeDueBlocks(MeasurementState& state) {
-    if (state.blockFill < subBlockEnd(state, state.subBlockIndex)) return false;
+    if (state.blockFill < state.subBlockEndFill) return false;
     return closeDueSubBlock(state);
 }
 
