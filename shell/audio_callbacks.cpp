@@ -20,27 +20,20 @@ bool takeRequest(std::atomic<uint32_t>& request) {
     return request.load() != 0 && request.exchange(0) != 0;
 }
 
-// The requests a control thread left for the next block.
-struct BlockRequests {
-    bool reset;
-    bool endOfStream;
-};
-
 // A control thread asked for attention: carries out a pending rate change,
-// reads Transport and Pause again, takes the requests for this block and
+// reads Transport and Pause again, takes the requests for the next block and
 // has the publishing read the controls it watches. Out of line: the callback
 // nobody asked anything of pays one load and a branch.
-__attribute__((noinline)) BlockRequests takeAttention(PluginInstance& instance) {
+__attribute__((noinline)) void takeAttention(PluginInstance& instance) {
     ParamState& params = instance.params;
-    if (params.audioAttention.exchange(0, std::memory_order_acquire) == 0) return {};
+    if (params.audioAttention.exchange(0, std::memory_order_acquire) == 0) return;
     applyPendingRate(instance);
-    instance.transportInForce = transportModeOf(params.plainValues[ParamTransport].load());
-    instance.pausedInForce = switchOn(params.plainValues[ParamPause].load());
-    BlockRequests requests;
-    requests.reset = takeRequest(params.resetRequested);
-    requests.endOfStream = takeRequest(params.endOfStreamRequested);
+    MeterBlockControls& controls = instance.controlsInForce;
+    controls.transport = transportModeOf(params.plainValues[ParamTransport].load());
+    controls.paused = switchOn(params.plainValues[ParamPause].load());
+    controls.resetRequested = takeRequest(params.resetRequested);
+    controls.endOfStream = takeRequest(params.endOfStreamRequested);
     instance.report.controlsUnread = true;
-    return requests;
 }
 
 // A callback that finds the measurement held: the audio only passes
@@ -73,21 +66,23 @@ __attribute__((always_inline)) inline void runCallback(PluginInstance& instance,
         passAudioOnly(inLeft, inRight, outLeft, outRight, frames);
         return;
     }
-    BlockRequests requests{};
     if (instance.params.audioAttention.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-        requests = takeAttention(instance);
+        takeAttention(instance);
     }
-    const TransportMode mode = instance.transportInForce;
+    MeterBlockControls& controls = instance.controlsInForce;
+    controls.callbackFrames = transport.frames;
     // Once per host callback, by its first chunk that holds the measurement.
-    HostTransport host = HostTransport::LaterChunk;
+    controls.host = HostTransport::LaterChunk;
     if (!transport.asked) {
         transport.asked = true;
-        host = mode == TransportMode::Free ? HostTransport::NotAsked : askHostTransport(instance);
+        controls.host = controls.transport == TransportMode::Free ? HostTransport::NotAsked
+                                                                  : askHostTransport(instance);
     }
-    const MeterBlockControls controls{
-        transport.frames, mode, host, requests.reset, requests.endOfStream, instance.pausedInForce};
     const MeterBlockResult block =
         processMeterBlock(*instance.engine, inLeft, inRight, frames, controls);
+    // The requests were for this block alone.
+    controls.resetRequested = false;
+    controls.endOfStream = false;
     if (block.reset) resetReportOf(instance);
     // The end of a stream publishes whatever happens.
     if (block.endOfStream) requestFullPass(instance.report);

@@ -55,11 +55,13 @@ struct PluginInstance {
     // engine is driven by whoever holds the measurement ---
     MeterEngine* engine;
 
-    // --- What the audio callback last took from the controls, read again
-    // only when a control thread asked for attention (params.audioAttention):
-    // Transport's mode and Pause. Whoever holds the measurement ---
-    TransportMode transportInForce;
-    bool pausedInForce;
+    // --- What the audio callback hands the engine for each block: Transport's
+    // mode and Pause as it last took them from the controls, read again only
+    // when a control thread asked for attention (params.audioAttention), with
+    // the requests then taken for the next block only; the frame count and
+    // the host's transport are set in each callback. Whoever holds the
+    // measurement ---
+    MeterBlockControls controlsInForce;
 
     // --- Reporting (report/): written by whoever holds the measurement; the
     // status lines are read by any thread (see ReportState) ---
