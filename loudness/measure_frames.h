@@ -32,7 +32,8 @@ inline bool measureFrames(MeasurementState& state, TruePeakState& peak, const fl
     }
     // Measured frames drop a flushed tail: the stream went on.
     peak.tailPeak = 0.0;
-    countTruePeakFrames(peak, frames);
+    // The count stays at kTruePeakPointDelay, where it ends.
+    if (peak.sinceBreak != kTruePeakPointDelay) countTruePeakFrames(peak, frames);
     if (!measureRunInBlock(state, peak, left, right, frames)) return false;
     closeBlockPeak(peak);
     return true;

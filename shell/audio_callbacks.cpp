@@ -72,11 +72,12 @@ __attribute__((always_inline)) inline void runCallback(PluginInstance& instance,
     MeterBlockControls& controls = instance.controlsInForce;
     controls.callbackFrames = transport.frames;
     // Once per host callback, by its first chunk that holds the measurement.
-    controls.host = HostTransport::LaterChunk;
     if (!transport.asked) {
         transport.asked = true;
         controls.host = controls.transport == TransportMode::Free ? HostTransport::NotAsked
                                                                   : askHostTransport(instance);
+    } else {
+        controls.host = HostTransport::LaterChunk;
     }
     const MeterBlockResult block =
         processMeterBlock(*instance.engine, inLeft, inRight, frames, controls);
