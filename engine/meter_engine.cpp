@@ -31,12 +31,12 @@ struct TransportSeen {
     // Frames of host callbacks without an answer since the last answer.
     int64_t unansweredFrames;
     int32_t hold;  // the current host callback's hold, for its later pieces
-    // Frames for which the notice is still shown; not touched by a reset.
-    int64_t noticeFramesLeft;
     // answerKey of the answer the last callback decided on, as long as
-    // another such answer would change nothing of the above (but the
+    // another such answer would change nothing of this record (but the
     // notice's count); 0: none.
     int32_t repeatKey;
+    // Frames for which the notice is still shown; not touched by a reset.
+    int64_t noticeFramesLeft;
 };
 
 // An answer of the host (Stopped or Playing) under a mode, as one word: never 0.
