@@ -63,6 +63,10 @@ struct MeasurementState {
     int16_t gatingHigh;
     int16_t shortTermLow;
     int16_t shortTermHigh;
+    // blockFill at which the current 10 ms sub-block (subBlockIndex below)
+    // ends, kept with the index, so that the per-run boundary checks need no
+    // division.
+    int32_t subBlockEndFill;
     double blockEnergy;  // sum of yL^2 + yR^2 over the current block
     double blockPowerRing[kShortTermBlocks];
     uint32_t gatingCount[kHistogramBins];

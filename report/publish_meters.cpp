@@ -113,7 +113,7 @@ __attribute__((noinline)) void publishPass(const PublishTarget& target, const Me
 }  // namespace
 
 void publishMetersDue(ReportState& report, ParamState& params, HostLink host,
-                      const MeterEngine& engine, MeterBlockResult block) {
+                      const MeterEngine& engine, const MeterBlockResult& block) {
     PassControls controls;
     HostUpdates updates;
     if (report.controlsUnread) {
