@@ -371,10 +371,10 @@ ORLAVEX_WIDE_INLINE bool loadChunkWide(TruePeakState& state, const LinearWindow&
 
 // Tap pairs K0 .. K1-1 (k and 11 - k, k < 6) for eight frames of one
 // channel, frame j + f in lane f; `newest` is the first frame's k = 0
-// sample in the mirror. y[0] gathers phase 2, y[1] and y[2] half the sum and
-// half the difference of phases 1 and 3. Each row entry is read from the
-// table as it is used, so few registers are held and nothing is set up per
-// callback.
+// sample in the mirror. y[0] gathers phase 2, y[1] and y[2] half the sum
+// and half the difference of phases 1 and 3; pair 0 sets the sums, the
+// others add to them. Each row entry is read from the table as it is used,
+// so few registers are held and nothing is set up per callback.
 template <int K0, int K1, int Phases = 4>
 ORLAVEX_WIDE __attribute__((always_inline)) inline void floatTaps(const float* newest, __m256* y) {
     // Read through a pointer the compiler cannot follow, so that the rows
@@ -387,11 +387,15 @@ ORLAVEX_WIDE __attribute__((always_inline)) inline void floatTaps(const float* n
         const __m256 a = _mm256_loadu_ps(newest - k);
         const __m256 b = _mm256_loadu_ps(newest - (kDetectionTapCount - 1 - k));
         const __m256 s = _mm256_add_ps(a, b);
-        y[0] = _mm256_add_ps(y[0], _mm256_mul_ps(_mm256_load_ps(rows.middle[k]), s));
+        // The first pair starts the sums (no addition to 0).
+        const __m256 middle = _mm256_mul_ps(_mm256_load_ps(rows.middle[k]), s);
+        y[0] = k == 0 ? middle : _mm256_add_ps(y[0], middle);
         if constexpr (Phases == 4) {
             const __m256 d = _mm256_sub_ps(a, b);
-            y[1] = _mm256_add_ps(y[1], _mm256_mul_ps(_mm256_load_ps(rows.sum[k]), s));
-            y[2] = _mm256_add_ps(y[2], _mm256_mul_ps(_mm256_load_ps(rows.difference[k]), d));
+            const __m256 sum = _mm256_mul_ps(_mm256_load_ps(rows.sum[k]), s);
+            const __m256 difference = _mm256_mul_ps(_mm256_load_ps(rows.difference[k]), d);
+            y[1] = k == 0 ? sum : _mm256_add_ps(y[1], sum);
+            y[2] = k == 0 ? difference : _mm256_add_ps(y[2], difference);
         }
         // Keeps the accumulators in registers and the taps in this order.
         asm volatile("" : "+x"(y[0]), "+x"(y[1]), "+x"(y[2]));
