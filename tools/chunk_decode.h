@@ -1,0 +1,114 @@
+// Decoding of an opened sound file into chunks of two channels, the form
+// the plug-in measures, with the tool's own sample peak and non-finite count;
+// and a decoding thread that keeps several chunks ahead of the measuring.
+#pragma once
+
+#include <sndfile.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "scan_options.h"
+
+namespace scan {
+
+// Frames per chunk: large reads keep decoding cheap, and one chunk is one
+// callback of the plug-in.
+inline constexpr std::size_t kChunkFrames = std::size_t{1} << 16;
+
+// One decoded chunk, split into the two channels the plug-in takes.
+struct Chunk {
+    std::vector<float> left;
+    std::vector<float> right;
+    std::size_t frames = 0;
+    float peak = 0.0f;  // largest magnitude of the chunk's finite samples
+    std::size_t nonFinite = 0;
+    std::size_t firstNonFiniteFrame = 0;  // within the chunk
+};
+
+// How the samples of a file's data are laid out where the tool converts them
+// itself (interleaved, the host's byte order); Decoded: libsndfile decodes.
+enum class SampleLayout { Decoded, Int16, Int24, Int32, Float32 };
+
+// The layout the tool reads `info`'s data in: plain PCM or float in a
+// container that holds nothing else in its audio data, and no byte swap
+// (`needsSwap`, as libsndfile says of the raw data); else Decoded.
+SampleLayout rawLayoutOf(const SF_INFO& info, bool needsSwap);
+
+// Bytes of one sample of `layout` (0 for Decoded).
+std::size_t bytesPerSample(SampleLayout layout);
+
+// Converts `frames` frames of `channels` (1 or 2) interleaved samples in
+// `layout` (not Decoded) at `raw` into `chunk`, as libsndfile's float
+// decoding gives them (integers scaled by 1 / 2^(bits - 1)). `raw` must have
+// kRawPadding readable bytes after the frames. A mono file becomes dual mono,
+// or left-only with silence on the right.
+void convertFrames(const unsigned char* raw, SampleLayout layout, int channels, MonoMode mono,
+                   std::size_t frames, Chunk& chunk);
+inline constexpr std::size_t kRawPadding = 16;
+
+// Reads chunks from an opened file: the raw data converted by the tool
+// where rawLayoutOf allows it, else libsndfile's float decoding.
+class ChunkReader {
+  public:
+    // `allowRaw` false: always libsndfile's decoding (for comparisons).
+    ChunkReader(SNDFILE* file, const SF_INFO& info, MonoMode mono, bool allowRaw = true);
+
+    // Decodes the next chunk; 0 frames at the end of the file (or on an
+    // error, which sf_error tells afterwards).
+    void read(Chunk& chunk);
+    SampleLayout layout() const { return layout_; }
+
+  private:
+    SNDFILE* file_;
+    int channels_;
+    MonoMode mono_;
+    SampleLayout layout_;
+    std::vector<unsigned char> raw_;  // the data as the file holds it
+    std::vector<float> floats_;       // or as libsndfile decodes it
+};
+
+// Waits until `word` differs from `old`: first spinning for up to a
+// millisecond (a chunk takes about as long, so a partner that is on its way
+// is met without a sleep and a wake-up), then blocking.
+std::uint32_t waitForChange(const std::atomic<std::uint32_t>& word, std::uint32_t old);
+
+// Decodes a file on a thread of its own, up to kAheadChunks chunks ahead of
+// the caller, who takes them in order: next() waits for a chunk (the
+// decoder is normally ahead, so it does not wait), release() gives it back.
+// The decoder sleeps while every chunk waits to be measured and is woken
+// once half of them are free again, so the caller makes at most one wake-up
+// call per two chunks, and waits for none.
+class AheadDecoder {
+  public:
+    AheadDecoder(SNDFILE* file, const SF_INFO& info, MonoMode mono, bool allowRaw = true);
+    ~AheadDecoder();
+    AheadDecoder(const AheadDecoder&) = delete;
+    AheadDecoder& operator=(const AheadDecoder&) = delete;
+
+    // The next chunk (0 frames: the end), valid until release(). The
+    // caller's thread only, as is release().
+    const Chunk& next();
+    // Done with the chunk next() returned.
+    void release();
+    // Waits until the decoding thread has stopped touching the file (after
+    // next() returned the end, the file is the caller's again).
+    void join();
+
+  private:
+    static constexpr std::uint32_t kAheadChunks = 4;
+    void run();
+
+    ChunkReader reader_;  // the decoding thread's
+    Chunk chunks_[kAheadChunks];
+    std::atomic<std::uint32_t> decoded_{0};   // chunks decoded (decoding thread writes)
+    std::atomic<std::uint32_t> released_{0};  // chunks given back (caller writes)
+    std::atomic<bool> stop_{false};
+    std::uint32_t taken_ = 0;  // chunks the caller has had (caller's thread)
+    std::thread worker_;
+};
+
+}  // namespace scan
