@@ -264,20 +264,24 @@ std::uint32_t waitForChange(const std::atomic<std::uint32_t>& word, std::uint32_
     return word.load(std::memory_order_acquire);
 }
 
-AheadDecoder::AheadDecoder(SNDFILE* file, const SF_INFO& info, MonoMode mono, bool allowRaw)
-    : reader_(file, info, mono, allowRaw) {
+AheadDecoder::AheadDecoder(SNDFILE* file, const SF_INFO& info, MonoMode mono, int takers,
+                           bool allowRaw)
+    : reader_(file, info, mono, allowRaw), takers_(std::clamp(takers, 1, kMaxTakers)) {
     for (Chunk& chunk : chunks_) {
         chunk.left.resize(kChunkFrames);
         chunk.right.resize(kChunkFrames);
     }
+    for (int t = 0; t < takers_; ++t) active_[t].store(true, std::memory_order_relaxed);
     worker_ = std::thread([this] { run(); });
 }
 
 AheadDecoder::~AheadDecoder() {
-    stop_.store(true, std::memory_order_relaxed);
-    // A change of the word the decoder may sleep on, then the wake-up.
-    released_.fetch_add(1, std::memory_order_release);
-    released_.notify_all();
+    stop_.store(true);
+    // A change of each word the decoder may sleep on, then the wake-up.
+    for (int t = 0; t < takers_; ++t) {
+        released_[t].fetch_add(1);
+        released_[t].notify_all();
+    }
     join();
 }
 
@@ -285,36 +289,63 @@ void AheadDecoder::join() {
     if (worker_.joinable()) worker_.join();
 }
 
-const Chunk& AheadDecoder::next() {
+const Chunk& AheadDecoder::next(int taker) {
+    const std::uint32_t taken = taken_[taker];
     std::uint32_t decoded = decoded_.load(std::memory_order_acquire);
-    while (decoded == taken_) decoded = waitForChange(decoded_, decoded);
-    return chunks_[taken_ % kAheadChunks];
+    while (decoded == taken) decoded = waitForChange(decoded_, decoded);
+    return chunks_[taken % kAheadChunks];
 }
 
-void AheadDecoder::release() {
-    ++taken_;
-    released_.store(taken_, std::memory_order_release);
-    // The decoder sleeps only with every chunk decoded and waits for half of
-    // them: the wake-up call is made once, when that half is free.
-    const std::uint32_t decoded = decoded_.load(std::memory_order_acquire);
-    if (decoded - taken_ == kAheadChunks / 2) released_.notify_one();
+void AheadDecoder::release(int taker) {
+    const std::uint32_t taken = ++taken_[taker];
+    released_[taker].store(taken);
+    // The decoder sleeps only with every chunk outstanding for the slowest
+    // taker and waits for half of them: the wake-up call is made once, when
+    // that half is free.
+    if (decoded_.load() - taken == kAheadChunks / 2) released_[taker].notify_one();
+}
+
+void AheadDecoder::leave(int taker) {
+    active_[taker].store(false);
+    released_[taker].fetch_add(1);
+    released_[taker].notify_all();
+}
+
+bool AheadDecoder::slowest(std::uint32_t decoded, int& taker, std::uint32_t& released) const {
+    bool any = false;
+    for (int t = 0; t < takers_; ++t) {
+        // The count before the flag: a taker that leaves changes its count
+        // after its flag, so a count read before the change goes with an
+        // active taker.
+        const std::uint32_t r = released_[t].load();
+        if (!active_[t].load()) continue;
+        if (!any || decoded - r > decoded - released) {
+            taker = t;
+            released = r;
+        }
+        any = true;
+    }
+    return any;
 }
 
 void AheadDecoder::run() {
     for (std::uint32_t n = 0;; ++n) {
-        std::uint32_t released = released_.load(std::memory_order_acquire);
+        int taker = 0;
+        std::uint32_t released = 0;
+        if (!slowest(n, taker, released)) return;
         if (n - released == kAheadChunks) {
             while (n - released > kAheadChunks / 2) {
-                if (stop_.load(std::memory_order_relaxed)) return;
-                released_.wait(released, std::memory_order_acquire);
-                released = released_.load(std::memory_order_acquire);
+                if (stop_.load()) return;
+                released_[taker].wait(released);
+                if (!slowest(n, taker, released)) return;
             }
         }
-        if (stop_.load(std::memory_order_relaxed)) return;
+        if (stop_.load()) return;
         Chunk& chunk = chunks_[n % kAheadChunks];
         reader_.read(chunk);
+        frames_ += static_cast<std::int64_t>(chunk.frames);
         decoded_.store(n + 1, std::memory_order_release);
-        decoded_.notify_one();
+        decoded_.notify_all();
         if (chunk.frames == 0) return;
     }
 }

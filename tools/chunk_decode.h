@@ -77,37 +77,54 @@ class ChunkReader {
 std::uint32_t waitForChange(const std::atomic<std::uint32_t>& word, std::uint32_t old);
 
 // Decodes a file on a thread of its own, up to kAheadChunks chunks ahead of
-// the caller, who takes them in order: next() waits for a chunk (the
-// decoder is normally ahead, so it does not wait), release() gives it back.
-// The decoder sleeps while every chunk waits to be measured and is woken
-// once half of them are free again, so the caller makes at most one wake-up
-// call per two chunks, and waits for none.
+// its takers (one, or two on threads of their own: a file and its album),
+// who each take every chunk in order: next() waits for a chunk (the decoder
+// is normally ahead, so it does not wait), release() gives it back. A chunk
+// is decoded again once every taker has given it back; the takers never
+// wait for each other, only for the decoder. The decoder sleeps while the
+// slowest taker has every chunk still to measure and is woken once half of
+// them are free again, so a taker makes at most one wake-up call per two
+// chunks.
 class AheadDecoder {
   public:
-    AheadDecoder(SNDFILE* file, const SF_INFO& info, MonoMode mono, bool allowRaw = true);
+    static constexpr int kMaxTakers = 2;
+    AheadDecoder(SNDFILE* file, const SF_INFO& info, MonoMode mono, int takers = 1,
+                 bool allowRaw = true);
     ~AheadDecoder();
     AheadDecoder(const AheadDecoder&) = delete;
     AheadDecoder& operator=(const AheadDecoder&) = delete;
 
-    // The next chunk (0 frames: the end), valid until release(). The
-    // caller's thread only, as is release().
-    const Chunk& next();
+    // The taker's next chunk (0 frames: the end), valid until its release().
+    // Each taker calls these from one thread of its own.
+    const Chunk& next(int taker = 0);
     // Done with the chunk next() returned.
-    void release();
+    void release(int taker = 0);
+    // The taker takes no more chunks: the decoder no longer waits for it.
+    void leave(int taker);
     // Waits until the decoding thread has stopped touching the file (after
-    // next() returned the end, the file is the caller's again).
+    // every taker has had the end or left, the file is the caller's again).
     void join();
+    // Frames decoded, once join() has returned.
+    std::int64_t framesDecoded() const { return frames_; }
 
   private:
-    static constexpr std::uint32_t kAheadChunks = 4;
+    static constexpr std::uint32_t kAheadChunks = 8;
     void run();
+    // The active taker with the most chunks outstanding at `decoded`, and its
+    // count released; false when no taker is left.
+    bool slowest(std::uint32_t decoded, int& taker, std::uint32_t& released) const;
 
     ChunkReader reader_;  // the decoding thread's
     Chunk chunks_[kAheadChunks];
-    std::atomic<std::uint32_t> decoded_{0};   // chunks decoded (decoding thread writes)
-    std::atomic<std::uint32_t> released_{0};  // chunks given back (caller writes)
+    const int takers_;
+    std::atomic<std::uint32_t> decoded_{0};  // chunks decoded (decoding thread writes)
+    // Chunks each taker has given back, and whether it still takes (its
+    // own thread writes).
+    std::atomic<std::uint32_t> released_[kMaxTakers]{};
+    std::atomic<bool> active_[kMaxTakers]{};
+    std::uint32_t taken_[kMaxTakers]{};  // chunks each taker has had (its own thread)
     std::atomic<bool> stop_{false};
-    std::uint32_t taken_ = 0;  // chunks the caller has had (caller's thread)
+    std::int64_t frames_ = 0;  // the decoding thread's until join()
     std::thread worker_;
 };
 

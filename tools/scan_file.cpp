@@ -385,10 +385,11 @@ class ProgrammeScan {
     float samplePeak_ = 0.0f;
 };
 
-// Feeds chunks to a second programme on a thread of its own that lives for
-// the whole scan, side by side with the caller's own feeding of the same
-// chunk: an album measures while its files do. The two meet on every chunk,
-// so each waits for the other by spinning first (waitForChange).
+// Feeds a file's chunks to a second programme on a thread of its own that
+// lives for the whole scan, side by side with the caller's own feeding of
+// the same chunks: an album measures while its files do. Both take the
+// chunks from the file's decoder, each at its own pace; they meet once per
+// file.
 class SideFeeder {
   public:
     SideFeeder() : worker_([this] { run(); }) {}
@@ -401,48 +402,56 @@ class SideFeeder {
     SideFeeder(const SideFeeder&) = delete;
     SideFeeder& operator=(const SideFeeder&) = delete;
 
-    // Starts feeding `chunk` to `programme`; both must stay until wait().
-    void start(ProgrammeScan& programme, const Chunk& chunk) {
+    // Starts feeding `programme` the chunks `decoder` gives its second
+    // taker, to the end of the file; both must stay until wait().
+    void start(ProgrammeScan& programme, AheadDecoder& decoder) {
         programme_ = &programme;
-        chunk_ = &chunk;
+        decoder_ = &decoder;
         posted_.fetch_add(1, std::memory_order_release);
         posted_.notify_one();
     }
-    // Waits for the chunk started last. An exception of the feeding thread
+    // Waits for the file started last. An exception of the feeding thread
     // is thrown here.
     void wait() {
-        const uint32_t target = posted_.load(std::memory_order_relaxed);
-        uint32_t now = fed_.load(std::memory_order_acquire);
+        const std::uint32_t target = posted_.load(std::memory_order_relaxed);
+        std::uint32_t now = fed_.load(std::memory_order_acquire);
         while (now != target) now = waitForChange(fed_, now);
         if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
     }
 
   private:
+    static constexpr int kTaker = 1;
     void run() {
-        uint32_t seen = 0;
+        std::uint32_t seen = 0;
         for (;;) {
             seen = waitForChange(posted_, seen);
             if (stop_.load(std::memory_order_relaxed)) return;
             try {
-                programme_->feed(*chunk_);
+                for (;;) {
+                    const Chunk& chunk = decoder_->next(kTaker);
+                    if (chunk.frames == 0) break;
+                    programme_->feed(chunk);
+                    decoder_->release(kTaker);
+                }
             } catch (...) {
                 error_ = std::current_exception();
+                decoder_->leave(kTaker);
             }
             fed_.store(seen, std::memory_order_release);
             fed_.notify_one();
         }
     }
     ProgrammeScan* programme_ = nullptr;
-    const Chunk* chunk_ = nullptr;
+    AheadDecoder* decoder_ = nullptr;
     std::exception_ptr error_;
     std::atomic<bool> stop_{false};
-    std::atomic<uint32_t> posted_{0};  // chunks handed over
-    std::atomic<uint32_t> fed_{0};     // the last chunk fed, by its number
+    std::atomic<std::uint32_t> posted_{0};  // files handed over
+    std::atomic<std::uint32_t> fed_{0};     // the last file fed, by its number
     std::thread worker_;
 };
 
 // Decodes one file and feeds it to `programme` and, unless null or failed,
-// to `side` through `feeder`. Returns whether the file was fed to the end.
+// to `side` through `feeder`.
 void feedFile(const std::string& path, const ScanRequest& request, ProgrammeScan& programme,
               ProgrammeScan* side, SideFeeder* feeder) {
     SoundFile sound(path);
@@ -450,30 +459,32 @@ void feedFile(const std::string& path, const ScanRequest& request, ProgrammeScan
     const bool sides = side != nullptr && side->beginFile(path, sound);
     if (!mine && !sides) return;
     // Decoding runs chunks ahead on another thread while the plug-in
-    // measures the current chunk.
-    AheadDecoder ahead(sound.handle(), sound.info(), request.mono);
-    std::int64_t fileFrames = 0;
-    for (;;) {
-        const Chunk& current = ahead.next();
-        if (current.frames == 0) break;
-        if (sides) feeder->start(*side, current);
-        // The side thread reads `current` until wait(): it is waited for
-        // even when this thread's feeding throws.
-        std::exception_ptr error;
+    // measures the current chunk (and the side's instance, on its own
+    // thread, measures the same chunks as they come).
+    AheadDecoder ahead(sound.handle(), sound.info(), request.mono, sides ? 2 : 1);
+    if (sides) feeder->start(*side, ahead);
+    // The side thread takes chunks until wait(): it is waited for even when
+    // this thread's feeding throws, which leaves the rest of the file to it.
+    std::exception_ptr error;
+    try {
         if (mine) {
-            try {
+            for (;;) {
+                const Chunk& current = ahead.next();
+                if (current.frames == 0) break;
                 programme.feed(current);
-            } catch (...) {
-                error = std::current_exception();
+                ahead.release();
             }
+        } else {
+            ahead.leave(0);
         }
-        if (sides) feeder->wait();
-        if (error) std::rethrow_exception(error);
-        fileFrames += static_cast<std::int64_t>(current.frames);
-        ahead.release();
+    } catch (...) {
+        error = std::current_exception();
+        ahead.leave(0);
     }
+    if (sides) feeder->wait();
+    if (error) std::rethrow_exception(error);
     ahead.join();
-    const std::string endError = sound.endError(fileFrames);
+    const std::string endError = sound.endError(ahead.framesDecoded());
     if (endError.empty()) return;
     if (mine) programme.fail(path, endError);
     if (sides) side->fail(path, endError);

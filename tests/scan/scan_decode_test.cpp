@@ -203,32 +203,64 @@ TEST(ScanDecode, RawConversionEqualsLibsndfileBitForBit) {
     }
 }
 
-// The decoding thread hands over the same chunks in the same order, whether
-// the taker keeps up or is slow enough for the decoder to fill every chunk
-// and sleep; and it stops when the taker leaves in the middle of a file.
-TEST(ScanDecode, DecodingThreadHandsOverEveryChunkInOrder) {
-    const Case c{"ahead", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 11 * kChunkFrames + 9,
+// The decoding thread hands over the same chunks in the same order to each
+// taker, whether the takers keep up or one is slow enough for the decoder
+// to fill every chunk and sleep, and when one leaves in the middle of the
+// file; and it stops when its owner goes in the middle of a file.
+TEST(ScanDecode, DecodingThreadHandsEveryTakerEveryChunkInOrder) {
+    const Case c{"ahead", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 19 * kChunkFrames + 9,
                  SampleLayout::Int24};
     const std::filesystem::path path = tempFile(c.name);
     writeFile(path, c);
-    for (const int slowMs : {0, 2}) {
-        SCOPED_TRACE(slowMs);
-        Opened ahead(path);
-        Opened inline_(path);
-        scan::AheadDecoder decoder(ahead.file, ahead.info, MonoMode::Dual);
-        scan::ChunkReader reader(inline_.file, inline_.info, MonoMode::Dual);
-        Chunk expected;
-        for (std::size_t index = 0;; ++index) {
-            const Chunk& got = decoder.next();
-            reader.read(expected);
-            expectSameChunk(got, expected, index);
-            if (got.frames == 0 || ::testing::Test::HasFailure()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(slowMs));
-            decoder.release();
-        }
-        decoder.join();
+    std::vector<Chunk> expected;
+    {
+        Opened file(path);
+        scan::ChunkReader reader(file.file, file.info, MonoMode::Dual);
+        do {
+            expected.emplace_back();
+            reader.read(expected.back());
+        } while (expected.back().frames > 0);
     }
-    for (const int taken : {0, 1, 6}) {
+    const struct {
+        int takers;
+        int slowMs[2];          // each taker's pause per chunk
+        std::size_t leaves[2];  // chunks after which a taker leaves
+    } cases[] = {
+        {1, {0, 0}, {99, 99}}, {1, {1, 0}, {99, 99}}, {2, {0, 1}, {99, 99}},
+        {2, {1, 0}, {99, 99}}, {2, {0, 0}, {3, 99}},  {2, {1, 0}, {99, 2}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.takers) + " takers, pauses " + std::to_string(k.slowMs[0]) +
+                     " and " + std::to_string(k.slowMs[1]) + " ms");
+        Opened file(path);
+        scan::AheadDecoder decoder(file.file, file.info, MonoMode::Dual, k.takers);
+        std::size_t got[2] = {0, 0};
+        auto take = [&](int t) {
+            for (std::size_t index = 0;; ++index) {
+                if (index == k.leaves[t]) {
+                    decoder.leave(t);
+                    return;
+                }
+                const Chunk& chunk = decoder.next(t);
+                expectSameChunk(chunk, expected[index], index);
+                if (chunk.frames == 0) return;
+                got[t] += chunk.frames;
+                std::this_thread::sleep_for(std::chrono::milliseconds(k.slowMs[t]));
+                decoder.release(t);
+            }
+        };
+        std::thread second;
+        if (k.takers == 2) second = std::thread(take, 1);
+        take(0);
+        if (second.joinable()) second.join();
+        decoder.join();
+        for (int t = 0; t < k.takers; ++t) {
+            EXPECT_EQ(got[t],
+                      k.leaves[t] < expected.size() ? k.leaves[t] * kChunkFrames : c.frames);
+        }
+        EXPECT_EQ(decoder.framesDecoded(), static_cast<std::int64_t>(c.frames));
+    }
+    for (const int taken : {0, 1, 12}) {
         Opened early(path);
         scan::AheadDecoder decoder(early.file, early.info, MonoMode::Dual);
         for (int i = 0; i < taken; ++i) {
