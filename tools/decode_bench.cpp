@@ -88,7 +88,7 @@ Run once(const std::string& path, bool allowRaw, bool inlineDecode, double nsPer
             run.frames += static_cast<std::int64_t>(chunk.frames);
         }
     } else {
-        scan::AheadDecoder ahead(sound.handle(), sound.info(), scan::MonoMode::Dual, allowRaw);
+        scan::AheadDecoder ahead(sound.handle(), sound.info(), scan::MonoMode::Dual, 1, allowRaw);
         run.layout = layoutName(
             scan::ChunkReader(sound.handle(), sound.info(), scan::MonoMode::Dual, allowRaw)
                 .layout());
