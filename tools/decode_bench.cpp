@@ -88,10 +88,11 @@ Run once(const std::string& path, bool allowRaw, bool inlineDecode, double nsPer
             run.frames += static_cast<std::int64_t>(chunk.frames);
         }
     } else {
-        scan::AheadDecoder ahead(sound.handle(), sound.info(), scan::MonoMode::Dual, 1, allowRaw);
+        // The layout asked of the file before the decoding thread has it.
         run.layout = layoutName(
             scan::ChunkReader(sound.handle(), sound.info(), scan::MonoMode::Dual, allowRaw)
                 .layout());
+        scan::AheadDecoder ahead(sound.handle(), sound.info(), scan::MonoMode::Dual, 1, allowRaw);
         for (;;) {
             const scan::Chunk& chunk = ahead.next();
             if (chunk.frames == 0) break;
