@@ -83,11 +83,14 @@ std::uint32_t waitForChange(const std::atomic<std::uint32_t>& word, std::uint32_
 // is decoded again once every taker has given it back; the takers never
 // wait for each other, only for the decoder. The decoder sleeps while the
 // slowest taker has every chunk still to measure and is woken once half of
-// them are free again, so a taker makes at most one wake-up call per two
-// chunks.
+// them are free again, so a taker makes at most one wake-up call per
+// kAheadChunks / 2 chunks.
 class AheadDecoder {
   public:
     static constexpr int kMaxTakers = 2;
+    // The owner's thread, as are join(), framesDecoded() and the destructor
+    // (which stops the decoding in the middle of the file if need be). The
+    // file is the decoding thread's until join().
     AheadDecoder(SNDFILE* file, const SF_INFO& info, MonoMode mono, int takers = 1,
                  bool allowRaw = true);
     ~AheadDecoder();
@@ -99,7 +102,8 @@ class AheadDecoder {
     const Chunk& next(int taker = 0);
     // Done with the chunk next() returned.
     void release(int taker = 0);
-    // The taker takes no more chunks: the decoder no longer waits for it.
+    // The taker takes no more chunks: the decoder no longer waits for it
+    // (the taker's thread).
     void leave(int taker);
     // Waits until the decoding thread has stopped touching the file (after
     // every taker has had the end or left, the file is the caller's again).
