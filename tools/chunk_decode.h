@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "scan_options.h"
@@ -19,10 +21,35 @@ namespace scan {
 // callback of the plug-in.
 inline constexpr std::size_t kChunkFrames = std::size_t{1} << 16;
 
+// An allocator that leaves new elements uninitialised. A chunk's channels
+// are written by the decoding thread before anything reads them: allocated
+// this way, their pages are first touched there, and not zeroed on the
+// thread that measures (eight chunks are 4 MiB).
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    using value_type = T;
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using ChannelBuffer = std::vector<float, UninitialisedAllocator<float>>;
+
 // One decoded chunk, split into the two channels the plug-in takes.
 struct Chunk {
-    std::vector<float> left;
-    std::vector<float> right;
+    ChannelBuffer left;
+    ChannelBuffer right;
     std::size_t frames = 0;
     float peak = 0.0f;  // largest magnitude of the chunk's finite samples
     std::size_t nonFinite = 0;
