@@ -71,7 +71,8 @@ __m128 fourAt(const unsigned char* p) {
 }
 
 // The largest finite magnitude and the count of non-finite samples, four
-// lanes at a time. Integer samples are always finite.
+// lanes at a time, branch-free. Non-finite samples are counted apart (the
+// plug-in measures them as 0); integer samples are always finite.
 template <SampleLayout L>
 struct Tally {
     __m128 peak = _mm_setzero_ps();
