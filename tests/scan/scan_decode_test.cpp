@@ -167,6 +167,7 @@ const Case kCases[] = {
     {"w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 2, 5002, SampleLayout::Int16},
     {"aiff-le", SF_FORMAT_AIFF | SF_FORMAT_PCM_24 | SF_ENDIAN_LITTLE, 2, 5003, SampleLayout::Int24},
     {"caf-le", SF_FORMAT_CAF | SF_FORMAT_PCM_32 | SF_ENDIAN_LITTLE, 2, 5004, SampleLayout::Int32},
+    {"au-le", SF_FORMAT_AU | SF_FORMAT_FLOAT | SF_ENDIAN_LITTLE, 2, 5008, SampleLayout::Float32},
     // Byte-swapped or compressed data is libsndfile's to decode.
     {"aiff-be", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 5005, SampleLayout::Decoded},
     {"wav8", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 2, 5006, SampleLayout::Decoded},
