@@ -72,23 +72,51 @@ constexpr DetectionColumns kDetectionColumns = detectionColumns();
 
 #define ORLAVEX_DEFINITION_WIDE __attribute__((target("avx")))
 
-// refinedPoint in one AVX register: lane 3 - j gathers the partial sum s_j
-// (taps k = j, j + 4, ...), each with the same multiplies and adds in the
-// same order as above, then (s0 + s1) + (s2 + s3): the same value, bit for
-// bit. `row` is the refinement row's index.
-ORLAVEX_DEFINITION_WIDE double refinedPointWide(int32_t row, const double* newest) {
-    const double* taps = kReversedRefinementRows.v[row];
-    __m256d s = _mm256_setzero_pd();
+// The largest magnitude of refined points `first` .. `first` + Count - 1
+// (rows of kReversedRefinementRows) of one frame: refinedPoint in AVX
+// registers, one per point, the samples (newest[-k-3] .. newest[-k]) loaded
+// once for all of them. In each register lane 3 - j gathers the partial sum
+// s_j (taps k = j, j + 4, ...) with the same multiplies and adds in the same
+// order as refinedPoint, then (s0 + s1) + (s2 + s3): each point's value is
+// refinedPoint's, bit for bit.
+template <int32_t Count>
+ORLAVEX_DEFINITION_WIDE double largestRefinedWide(int32_t first, const double* newest) {
+    __m256d s[Count];
+#pragma GCC unroll 8
+    for (auto& v : s) v = _mm256_setzero_pd();
     for (int32_t k = 0; k < kRefinementTapCount; k += 4) {
-        // newest[-k-3], newest[-k-2], newest[-k-1], newest[-k]
-        s = _mm256_add_pd(s,
-                          _mm256_mul_pd(_mm256_load_pd(taps + k), _mm256_loadu_pd(newest - k - 3)));
+        const __m256d x = _mm256_loadu_pd(newest - k - 3);
+#pragma GCC unroll 8
+        for (int32_t p = 0; p < Count; ++p) {
+            s[p] = _mm256_add_pd(
+                s[p], _mm256_mul_pd(_mm256_load_pd(kReversedRefinementRows.v[first + p] + k), x));
+        }
     }
-    const __m128d s32 = _mm256_castpd256_pd128(s);    // s3, s2
-    const __m128d s10 = _mm256_extractf128_pd(s, 1);  // s1, s0
-    const __m128d s01 = _mm_add_sd(s10, _mm_unpackhi_pd(s10, s10));
-    const __m128d s23 = _mm_add_sd(s32, _mm_unpackhi_pd(s32, s32));
-    return _mm_cvtsd_f64(_mm_add_sd(s01, s23));
+    double m = 0.0;
+#pragma GCC unroll 8
+    for (int32_t p = 0; p < Count; ++p) {
+        const __m128d s32 = _mm256_castpd256_pd128(s[p]);    // s3, s2
+        const __m128d s10 = _mm256_extractf128_pd(s[p], 1);  // s1, s0
+        const __m128d s01 = _mm_add_sd(s10, _mm_unpackhi_pd(s10, s10));
+        const __m128d s23 = _mm_add_sd(s32, _mm_unpackhi_pd(s32, s32));
+        const double r = std::fabs(_mm_cvtsd_f64(_mm_add_sd(s01, s23)));
+        if (r > m) m = r;
+    }
+    return m;
+}
+
+// The largest magnitude of the seven refined points of gap `phase` at 4x;
+// the 32-bit build, with eight registers, takes them in two passes.
+ORLAVEX_DEFINITION_WIDE double largestInGapWide(int32_t phase, const double* newest) {
+    constexpr int32_t kRowsPerGap = kRefinementRows / 4;
+    const int32_t first = phase * kRowsPerGap + 1;
+#if defined(__x86_64__)
+    return largestRefinedWide<kRowsPerGap - 1>(first, newest);
+#else
+    const double a = largestRefinedWide<4>(first, newest);
+    const double b = largestRefinedWide<kRowsPerGap - 5>(first + 4, newest);
+    return a > b ? a : b;
+#endif
 }
 
 // Appends a frame to the last 64 samples of each channel (moving them to
@@ -192,7 +220,7 @@ namespace {
 
 // truePeakPointsOfFrame at 4x with AVX: the four detection sums side by side,
 // lane p the sum of phase p, each formed from 0 in order k = 0 to 11, a
-// multiply and then an add; the refinement by refinedPointWide. The same
+// multiply and then an add; the refinement by largestInGapWide. The same
 // values, bit for bit, as the baseline below.
 ORLAVEX_DEFINITION_WIDE void fourPointsOfFrameWide(TruePeakState& state, const double* newest,
                                                    int32_t channel) {
@@ -215,13 +243,10 @@ ORLAVEX_DEFINITION_WIDE void fourPointsOfFrameWide(TruePeakState& state, const d
     // gap owed before the next frame's phase 0.
     const int raised = raisedPhases | (state.refineNext[channel] != 0 ? 0x10 : 0);
     if (raised != 0) {
-        constexpr int32_t rows = kRefinementRows / 4;
         for (int32_t phase = 0; phase < 4; ++phase) {
             if (((raised >> phase) & 3) == 0) continue;
-            for (int32_t step = 1; step < rows; ++step) {
-                const double r = std::fabs(refinedPointWide(phase * rows + step, newest));
-                if (r > m) m = r;
-            }
+            const double r = largestInGapWide(phase, newest);
+            if (r > m) m = r;
         }
     }
     state.refineNext[channel] = raisedPhases & 1;
