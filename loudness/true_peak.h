@@ -37,13 +37,14 @@ inline constexpr int32_t kDetectionDelay = kRefinementCentre - kDetectionCentre;
 inline constexpr double kNonFinitePeak = HUGE_VAL;
 
 // Frames the run kernels take at once.
-inline constexpr int32_t kTruePeakChunk = 128;
+inline constexpr int32_t kTruePeakChunk = 256;
 
 // Room for the samples of each channel: the last 64 (oldest first) end at
 // tpFill, and the kernels load a run's chunk right after them, so that every
 // frame's window is contiguous; the last 64 move back to the front only when
-// the room is used up (every 128 frames or more).
-inline constexpr int32_t kTruePeakRoom = kTruePeakWindow + 2 * kTruePeakChunk;
+// the room would not hold the next chunk (every 256 frames or more: for
+// each full chunk, and every few small host blocks).
+inline constexpr int32_t kTruePeakRoom = kTruePeakWindow + kTruePeakChunk;
 
 struct TruePeakWindow {
     double window[2][kTruePeakRoom];

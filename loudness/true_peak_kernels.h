@@ -44,15 +44,15 @@ struct LinearWindow {
     float* mirror[2];
 };
 
-// Moves the last 64 samples of each channel to the front of the room
-// (they lie at least 64 entries further on: the copies do not overlap).
+// Moves the last 64 samples of each channel to the front of the room (after
+// a small host block they may overlap the front).
 inline void moveLastSamplesToFront(TruePeakState& state) {
     const int32_t from = state.tpFill - kTruePeakWindow;
     for (int32_t c = 0; c < 2; ++c) {
-        std::memcpy(state.tpHistory.window[c], state.tpHistory.window[c] + from,
-                    sizeof(double) * kTruePeakWindow);
-        std::memcpy(state.tpHistory.mirror[c], state.tpHistory.mirror[c] + from,
-                    sizeof(float) * kTruePeakWindow);
+        std::memmove(state.tpHistory.window[c], state.tpHistory.window[c] + from,
+                     sizeof(double) * kTruePeakWindow);
+        std::memmove(state.tpHistory.mirror[c], state.tpHistory.mirror[c] + from,
+                     sizeof(float) * kTruePeakWindow);
     }
     state.tpFill = kTruePeakWindow;
 }
