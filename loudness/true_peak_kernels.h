@@ -455,14 +455,18 @@ struct NotedGroups {
 ORLAVEX_WIDE __attribute__((always_inline)) inline void noteEight(__m256 peak, __m256 threshold,
                                                                   int32_t j, int32_t n,
                                                                   NotedGroups& noted) {
-    noted.peak[j / 4] = _mm256_castps256_ps128(peak);
     const int passed = _mm256_movemask_ps(_mm256_cmp_ps(peak, threshold, _CMP_GT_OQ));
-    noted.first[noted.count] = j;
-    noted.count += (passed & 0x0F) != 0 ? 1 : 0;
-    if (j + 4 < n) {
+    // Most groups pass nothing once a block's first frames are measured.
+    if (passed == 0) [[likely]] {
+        return;
+    }
+    if ((passed & 0x0F) != 0) {
+        noted.peak[j / 4] = _mm256_castps256_ps128(peak);
+        noted.first[noted.count++] = j;
+    }
+    if ((passed & 0xF0) != 0 && j + 4 < n) {
         noted.peak[j / 4 + 1] = _mm256_extractf128_ps(peak, 1);
-        noted.first[noted.count] = j + 4;
-        noted.count += (passed & 0xF0) != 0 ? 1 : 0;
+        noted.first[noted.count++] = j + 4;
     }
 }
 
