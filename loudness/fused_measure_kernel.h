@@ -70,6 +70,7 @@ using truepeakkernels::kDetectionAt;
 // precision; the largest float magnitude of each lane's points into `peak`.
 ORLAVEX_FUSED_INLINE void fusedGroup(PairWeighting& kw, const LinearWindow& w, int32_t i, int32_t j,
                                      __m256& peak) {
+#pragma GCC unroll 2
     for (int c = 0; c < 2; ++c) {
         const float* newest = &w.mirror[c][kDetectionAt + j];
         const int32_t at = i + 4 * c;
