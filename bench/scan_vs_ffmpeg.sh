@@ -5,8 +5,11 @@
 #   bench/scan_vs_ffmpeg.sh [BUILD_DIR]     (default build/x86_64)
 #
 # Each program runs once to warm the page cache, then RUNS times; the best
-# wall-clock time of each is reported. Needs sox and ffmpeg
-# (./scripts/install-deps ffmpeg).
+# wall-clock time of each is reported. Then, where the build has it,
+# scan_decode_bench says where the scan's time goes: the decoding alone on one
+# thread, and the plug-in's measuring of the file decoded beforehand against
+# the same through the decoding thread (what the decoding adds to the wall
+# time). Needs sox and ffmpeg (./scripts/install-deps ffmpeg).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/x86_64}
@@ -40,3 +43,9 @@ echo "file:          10 min, 48 kHz, 24-bit stereo WAV ($(du -h "$wav" | cut -f1
 echo "orlavex-scan:  ${t_scan} s"
 echo "ffmpeg ebur128=peak=true:  ${t_ffmpeg} s"
 echo "speed-up:      $(awk -v f="$t_ffmpeg" -v s="$t_scan" 'BEGIN { printf "%.1f", f / s }')x"
+decode="$build/scan_decode_bench"
+if [ -x "$decode" ]; then
+  echo "where the scan's time goes (best of $runs):"
+  "$decode" "$wav" --inline --runs "$runs" | sed -n '2p' | sed 's/^best of [0-9]*: /  decoding alone, one thread: /'
+  "$decode" "$wav" --plugin "$build/orlavex.so" --runs "$runs" | tail -n 2
+fi

@@ -31,9 +31,18 @@ struct TransportSeen {
     // Frames of host callbacks without an answer since the last answer.
     int64_t unansweredFrames;
     int32_t hold;  // the current host callback's hold, for its later pieces
+    // answerKey of the answer the last callback decided on, as long as
+    // another such answer would change nothing of this record (but the
+    // notice's count); 0: none.
+    int32_t repeatKey;
     // Frames for which the notice is still shown; not touched by a reset.
     int64_t noticeFramesLeft;
 };
+
+// An answer of the host (Stopped or Playing) under a mode, as one word: never 0.
+inline int32_t answerKey(TransportMode mode, HostTransport host) {
+    return static_cast<int32_t>(mode) << 8 | static_cast<int32_t>(host);
+}
 
 // The decision for one host callback. Whole words, not bytes: the pair comes
 // back in one register and is tested at once.
@@ -60,6 +69,7 @@ namespace {
 __attribute__((noinline)) TransportCall decideTransport(MeterEngine& engine, TransportMode mode,
                                                         HostTransport host, int32_t frames) {
     TransportSeen& t = engine.transport;
+    t.repeatKey = 0;
     if (mode != t.mode) {
         t.mode = mode;
         t.noticeGiven = false;
@@ -94,6 +104,9 @@ __attribute__((noinline)) TransportCall decideTransport(MeterEngine& engine, Tra
     t.unansweredFrames = 0;
     t.playing = playing;
     t.hold = call.hold;
+    // The same answer again finds everything as it is now: no start, the
+    // same hold.
+    t.repeatKey = answerKey(mode, host);
     return call;
 }
 
@@ -109,25 +122,22 @@ inline TransportCall followTransport(MeterEngine& engine, const MeterBlockContro
         t.noticeFramesLeft -= controls.callbackFrames;
     }
     if (controls.transport == TransportMode::Free) {
-        if (t.known || t.mode != TransportMode::Free || t.noticeGiven || t.unansweredFrames != 0 ||
-            t.hold != 0) {
+        // t.mode is Free only while everything else is forgotten: a cleared
+        // engine starts so, and decideTransport sets the mode it decides for
+        // (never Free) before it changes anything else.
+        if (t.mode != TransportMode::Free) {
             t.known = false;
             t.mode = TransportMode::Free;
             t.noticeGiven = false;
             t.unansweredFrames = 0;
             t.hold = 0;
+            t.repeatKey = 0;
         }
         return {};
     }
-    const bool playing = controls.host == HostTransport::Playing;
-    if (t.known && t.mode == controls.transport && t.playing == playing &&
-        (playing || controls.host == HostTransport::Stopped)) {
-        // An answer, the same as the last: no start, the transport stands
-        // where it stood.
-        t.unansweredFrames = 0;
-        t.hold = controls.transport == TransportMode::WhilePlaying && !playing;
-        return {0, t.hold};
-    }
+    // An answer, the same as the last: no start, the transport stands where
+    // it stood.
+    if (t.repeatKey == answerKey(controls.transport, controls.host)) return {0, t.hold};
     return decideTransport(engine, controls.transport, controls.host, controls.callbackFrames);
 }
 
@@ -240,10 +250,33 @@ __attribute__((noinline)) void measureAcrossPoints(MeterEngine& engine, const fl
     }
 }
 
-}  // namespace
+// True when the block asks for nothing but measuring its frames: the
+// transport decision is taken and changes nothing (Free with nothing to
+// forget, the same answer as before, or a later piece) and holds nothing, no
+// notice is shown, nothing is requested, and the frames are there and end
+// within the open block.
+inline bool onlyMeasures(const MeterEngine& engine, const float* left, const float* right,
+                         int32_t frames, const MeterBlockControls& controls) {
+    const TransportSeen& t = engine.transport;
+    const MeasurementState& m = engine.meter.measurement;
+    bool transportQuiet;
+    if (controls.host == HostTransport::LaterChunk) {
+        transportQuiet = t.hold == 0;
+    } else if (controls.transport == TransportMode::Free) {
+        transportQuiet = t.mode == TransportMode::Free;
+    } else {
+        transportQuiet = t.hold == 0 && t.repeatKey == answerKey(controls.transport, controls.host);
+    }
+    return transportQuiet && t.noticeFramesLeft <= 0 && !controls.resetRequested &&
+           !controls.endOfStream && !controls.paused && frames > 0 && left != nullptr &&
+           right != nullptr && frames <= m.blockLength - m.blockFill;
+}
 
-MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const float* right,
-                                   int32_t frames, MeterBlockControls controls) {
+// processMeterBlock in full: any block that asks for more than measuring.
+__attribute__((noinline)) MeterBlockResult processBlockInFull(MeterEngine& engine,
+                                                              const float* left, const float* right,
+                                                              int32_t frames,
+                                                              const MeterBlockControls& controls) {
     const TransportCall call = followTransport(engine, controls);
     MeterBlockResult result{};
     if (controls.resetRequested || controls.endOfStream || call.restart) [[unlikely]] {
@@ -253,8 +286,15 @@ MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const
     const bool measuring =
         !controls.paused && !call.hold && frames > 0 && left != nullptr && right != nullptr;
     if (measuring) {
-        // Most calls end before the block that completes the next point.
-        if (frames <= framesToHistoryPoint(engine.history, engine.meter.measurement)) {
+        MeasurementState& m = engine.meter.measurement;
+        if (frames <= m.blockLength - m.blockFill) [[likely]] {
+            // Most calls end within the open block, so before the next
+            // history point too: at most that block closes.
+            if (measureFrames(m, engine.meter.truePeak, left, right, frames)) {
+                result.blockClosed = true;
+                countHistoryBlocks(engine.history, m, 1);
+            }
+        } else if (frames <= framesToHistoryPoint(engine.history, m)) {
             measureRun(engine, left, right, frames, result);
         } else {
             measureAcrossPoints(engine, left, right, frames, result);
@@ -265,6 +305,24 @@ MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const
     if (!measuring && frames > 0) markTruePeakBreak(engine.meter.truePeak);
     result.noTransportNotice = engine.transport.noticeFramesLeft > 0;
     result.waitingForPlay = call.hold != 0;
+    return result;
+}
+
+}  // namespace
+
+MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const float* right,
+                                   int32_t frames, const MeterBlockControls& controls) {
+    if (!onlyMeasures(engine, left, right, frames, controls)) [[unlikely]] {
+        return processBlockInFull(engine, left, right, frames, controls);
+    }
+    // As processBlockInFull takes such a block: within the open block, so
+    // before the next history point too, and at most that block closes.
+    MeterBlockResult result{};
+    MeasurementState& m = engine.meter.measurement;
+    if (measureFrames(m, engine.meter.truePeak, left, right, frames)) {
+        result.blockClosed = true;
+        countHistoryBlocks(engine.history, m, 1);
+    }
     return result;
 }
 

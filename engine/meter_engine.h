@@ -72,8 +72,7 @@ enum class HostTransport : int32_t {
     Playing,
 };
 
-// The controls and the transport in force for one block of frames: 16 bytes,
-// handed over in two registers.
+// The controls and the transport in force for one block of frames.
 struct MeterBlockControls {
     int32_t callbackFrames;  // frames of the whole host callback (the notice counts them)
     TransportMode transport;
@@ -82,16 +81,17 @@ struct MeterBlockControls {
     bool endOfStream;     // the previous stream ended before these frames
     bool paused;
 };
-static_assert(sizeof(MeterBlockControls) == 16);
 
-// What one block did, for the shell's reporting.
+// What one block did, for the shell's reporting: one byte, returned and
+// tested in one register.
 struct MeterBlockResult {
-    bool blockClosed;        // at least one 100 ms block closed
-    bool reset;              // the measurement was cleared before the frames
-    bool endOfStream;        // the end-of-stream step ran
-    bool noTransportNotice;  // "Host has no transport" is to be shown now
-    bool waitingForPlay;     // "While playing" holds the measurement: the transport stands
+    bool blockClosed : 1;        // at least one 100 ms block closed
+    bool reset : 1;              // the measurement was cleared before the frames
+    bool endOfStream : 1;        // the end-of-stream step ran
+    bool noTransportNotice : 1;  // "Host has no transport" is to be shown now
+    bool waitingForPlay : 1;     // "While playing" holds the measurement: the transport stands
 };
+static_assert(sizeof(MeterBlockResult) == 1);
 
 // [holder] One block of stereo frames (either channel may be null: nothing
 // is measured, and frames not measured break the stream for the true peak), in this order: the
@@ -99,7 +99,7 @@ struct MeterBlockResult {
 // the transport stopped holds it), the user's reset, the end-of-stream step, then the frames
 // measured unless paused or held. The audio itself is not touched.
 MeterBlockResult processMeterBlock(MeterEngine& engine, const float* left, const float* right,
-                                   int32_t frames, MeterBlockControls controls);
+                                   int32_t frames, const MeterBlockControls& controls);
 
 // [holder] End of stream: the true peak's look-ahead is read against silence
 // (the stream's last frames are interpolated as if it went on silent) and

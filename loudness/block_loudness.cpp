@@ -68,11 +68,6 @@ double gatedIntegrated(const MeasurementState& state) {
     return std::max(loudnessOfPower(power / static_cast<double>(count)), kAbsoluteGate);
 }
 
-// Frame position within the block where sub-block `index` ends.
-int32_t subBlockEnd(const MeasurementState& state, int32_t index) {
-    return ((index + 1) * state.blockLength) / kSubBlocksPerBlock;
-}
-
 void closeSubBlock(MeasurementState& state) {
     const int32_t slot = state.subRingWrite;
     state.subBlockEnergy[slot] = state.blockEnergy - state.subBlockStartEnergy;
@@ -82,6 +77,7 @@ void closeSubBlock(MeasurementState& state) {
     state.subBlockStartEnergy = state.blockEnergy;
     state.subBlockStartFill = state.blockFill;
     if (state.subBlockIndex < kSubBlocksPerBlock - 1) state.subBlockIndex += 1;
+    state.subBlockEndFill = subBlockEnd(state, state.subBlockIndex);
 
     if (state.subBlocksInRing < kMomentarySubBlocks) return;
     double energy = 0.0;
@@ -96,13 +92,10 @@ void closeSubBlock(MeasurementState& state) {
 
 }  // namespace
 
-int32_t framesToSubBlockEnd(const MeasurementState& state) {
-    const int32_t left = subBlockEnd(state, state.subBlockIndex) - state.blockFill;
-    return left > 0 ? left : 1;
-}
-
-bool closeDueBlocks(MeasurementState& state) {
-    if (state.blockFill >= subBlockEnd(state, state.subBlockIndex)) closeSubBlock(state);
+bool closeDueSubBlock(MeasurementState& state) {
+    closeSubBlock(state);
+    // The last sub-block ends at blockLength, so a block is never due
+    // without its sub-block.
     if (state.blockFill < state.blockLength) return false;
     completeBlock(state);
     return true;
@@ -116,6 +109,7 @@ void completeBlock(MeasurementState& state) {
     state.blockEnergy = 0.0;
     state.blockFill = 0;
     state.subBlockIndex = 0;
+    state.subBlockEndFill = subBlockEnd(state, 0);
     state.subBlockStartFill = 0;
     state.subBlockStartEnergy = 0.0;
     state.blocksTotal = state.blocksTotal + 1;

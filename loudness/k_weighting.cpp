@@ -55,6 +55,15 @@ void designKWeighting(MeasurementState& state, float sampleRate) {
         state.highPass.a1 = 2.0 * (kk - 1.0) / a0;
         state.highPass.a2 = (1.0 - k / kHighPassQ + kk) / a0;
     }
+    const BiquadCoefficients* stages[2] = {&state.shelf, &state.highPass};
+    for (int32_t s = 0; s < 2; ++s) {
+        const double c[5] = {stages[s]->b0, stages[s]->b1, stages[s]->b2, stages[s]->a1,
+                             stages[s]->a2};
+        for (int32_t i = 0; i < 5; ++i) {
+            state.weightingPairs[5 * s + i][0] = c[i];
+            state.weightingPairs[5 * s + i][1] = c[i];
+        }
+    }
 }
 
 void weighRun(MeasurementState& state, const float* left, const float* right, int32_t frames) {

@@ -18,43 +18,42 @@ inline __m128d flushTinyPair(__m128d s) {
     return _mm_and_pd(s, _mm_cmpnlt_pd(absolutePair(s), _mm_set1_pd(kDenormalFlush)));
 }
 
-struct BiquadPair {
-    __m128d b0, b1, b2, a1, a2;
-    explicit BiquadPair(const BiquadCoefficients& c)
-        : b0(_mm_set1_pd(c.b0)),
-          b1(_mm_set1_pd(c.b1)),
-          b2(_mm_set1_pd(c.b2)),
-          a1(_mm_set1_pd(c.a1)),
-          a2(_mm_set1_pd(c.a2)) {}
-};
+// A stage's five coefficients as pairs (MeasurementState::weightingPairs):
+// b0, b1, b2, a1, a2.
+using CoefficientPairs = const double (*)[2];
+
+inline __m128d pairAt(CoefficientPairs c, int32_t i) {
+    return _mm_load_pd(c[i]);
+}
 
 // biquadStep on both lanes.
-inline __m128d biquadStepPair(const BiquadPair& c, __m128d x, __m128d& s1, __m128d& s2) {
-    const __m128d y = _mm_add_pd(_mm_mul_pd(c.b0, x), s1);
-    s1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(c.b1, x), _mm_mul_pd(c.a1, y)), s2);
-    s2 = _mm_sub_pd(_mm_mul_pd(c.b2, x), _mm_mul_pd(c.a2, y));
+inline __m128d biquadStepPair(CoefficientPairs c, __m128d x, __m128d& s1, __m128d& s2) {
+    const __m128d y = _mm_add_pd(_mm_mul_pd(pairAt(c, 0), x), s1);
+    s1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(pairAt(c, 1), x), _mm_mul_pd(pairAt(c, 3), y)), s2);
+    s2 = _mm_sub_pd(_mm_mul_pd(pairAt(c, 2), x), _mm_mul_pd(pairAt(c, 4), y));
     return y;
 }
 
 // The high-pass stage of the K-weighting always has b0 = b2 = 1 (and
 // b1 = -2), so its two unit multiplies are left out: 1 * x is x, bit for bit.
-inline __m128d highPassStepPair(const BiquadPair& c, __m128d x, __m128d& s1, __m128d& s2) {
+inline __m128d highPassStepPair(CoefficientPairs c, __m128d x, __m128d& s1, __m128d& s2) {
     const __m128d y = _mm_add_pd(x, s1);
-    s1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(c.b1, x), _mm_mul_pd(c.a1, y)), s2);
-    s2 = _mm_sub_pd(x, _mm_mul_pd(c.a2, y));
+    s1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(pairAt(c, 1), x), _mm_mul_pd(pairAt(c, 3), y)), s2);
+    s2 = _mm_sub_pd(x, _mm_mul_pd(pairAt(c, 4), y));
     return y;
 }
 
 // Filter states, block energy and fill held in registers over a run.
 struct PairWeighting {
-    BiquadPair shelf;
-    BiquadPair highPass;
+    // The coefficient pairs, read in place at each step (the fused kernel
+    // hides this pointer from the compiler at each step, so that they are
+    // not copied to the stack at each call).
+    CoefficientPairs coefficients;
     __m128d shelf1, shelf2, high1, high2;
     __m128d energy;  // lane 0
     int32_t fill;
 
-    explicit PairWeighting(const MeasurementState& state)
-        : shelf(state.shelf), highPass(state.highPass) {
+    explicit PairWeighting(const MeasurementState& state) : coefficients(state.weightingPairs) {
         load(state);
     }
 
@@ -84,8 +83,8 @@ struct PairWeighting {
 
     // weighFrame on an already measurable pair of samples.
     void step(__m128d x) {
-        const __m128d shelved = biquadStepPair(shelf, x, shelf1, shelf2);
-        const __m128d y = highPassStepPair(highPass, shelved, high1, high2);
+        const __m128d shelved = biquadStepPair(coefficients, x, shelf1, shelf2);
+        const __m128d y = highPassStepPair(coefficients + 5, shelved, high1, high2);
         shelf1 = flushTinyPair(shelf1);
         shelf2 = flushTinyPair(shelf2);
         high1 = flushTinyPair(high1);

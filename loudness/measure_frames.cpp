@@ -59,26 +59,24 @@ bool measureWithinBlock(MeasurementState& state, TruePeakState& peak, const floa
 
 }  // namespace
 
+bool measureRunInBlock(MeasurementState& state, TruePeakState& peak, const float* left,
+                       const float* right, int32_t frames) {
+    return measureRun(state, peak, left, right, frames);
+}
+
 // The frames are taken in pieces that end at each 100 ms block boundary, so
 // that the true peak of every block is known: the kernels raise the open
 // block's peak (the level a new maximum must pass to be refined) and the
 // running maximum, and the block's end closes it into the ring of block peaks. Measured
 // frames first take a marked break, and drop a flushed tail: the stream
 // went on.
-bool measureFrames(MeasurementState& state, TruePeakState& peak, const float* left,
-                   const float* right, int32_t frames) {
+bool measureFramesInPieces(MeasurementState& state, TruePeakState& peak, const float* left,
+                           const float* right, int32_t frames) {
     bool blockClosed = false;
     if (frames <= 0) return false;
     if (peak.breakPending != 0) breakTruePeak(peak);
     peak.tailPeak = 0.0;
     countTruePeakFrames(peak, frames);
-    // Most calls stay within the open block and owe no restart's context:
-    // one run, as the loop below would take them.
-    if (frames <= state.blockLength - state.blockFill && truePeakFramesInContext(peak) == 0) {
-        const bool closed = measureRun(state, peak, left, right, frames);
-        if (closed) closeBlockPeak(peak);
-        return closed;
-    }
     int32_t done = 0;
     while (done < frames) {
         int32_t piece = state.blockLength - state.blockFill;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "block_loudness.h"
 #include "k_weighting.h"
 
 namespace orlavex {
@@ -41,6 +42,7 @@ void resetLoudness(MeasurementState& state) {
     state.momentary = kAbsoluteGate;
     state.loudnessRange = 0.0;
     state.subBlockIndex = 0;
+    state.subBlockEndFill = subBlockEnd(state, 0);
     state.subBlockStartFill = 0;
     state.subBlockStartEnergy = 0.0;
     state.subBlocksInRing = 0;

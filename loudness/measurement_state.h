@@ -45,6 +45,10 @@ struct MeasurementState {
     double shortTermMax;   // LUFS, >= -70
     BiquadCoefficients shelf;
     BiquadCoefficients highPass;
+    // The same ten coefficients (shelf b0 b1 b2 a1 a2, then the high-pass's),
+    // each twice, a left and a right lane, for the stereo kernels to read in
+    // place. designKWeighting writes both forms.
+    alignas(16) double weightingPairs[10][2];
     double filterState[8];
     int32_t blockLength;   // frames per 100 ms block, >= 100
     int32_t blockFill;     // frames in the current block
@@ -59,6 +63,10 @@ struct MeasurementState {
     int16_t gatingHigh;
     int16_t shortTermLow;
     int16_t shortTermHigh;
+    // blockFill at which the current 10 ms sub-block (subBlockIndex below)
+    // ends, kept with the index, so that the per-run boundary checks need no
+    // division.
+    int32_t subBlockEndFill;
     double blockEnergy;  // sum of yL^2 + yR^2 over the current block
     double blockPowerRing[kShortTermBlocks];
     uint32_t gatingCount[kHistogramBins];

@@ -30,7 +30,8 @@ enum class RunKernel : int32_t {
     SamplePeak = 0,     // no oversampling: the sample peak (SSE2)
     TwoPhase = 1,       // 2x (SSE2)
     FourPhase = 2,      // 4x on the baseline path (SSE2)
-    FourPhaseWide = 3,  // 4x on the wide path (AVX); on x86-64 the fused loop
+    FourPhaseWide = 3,  // 4x on the wide path (AVX): the fused loop
+    TwoPhaseWide = 4,   // 2x on the wide path (AVX)
 };
 
 namespace simddetail {
@@ -44,11 +45,10 @@ extern std::atomic<int32_t> activePath;
 // (inline: a run of a small host block pays no call for it).
 inline RunKernel runKernelFor(int32_t oversampling) {
     if (oversampling == 1) return RunKernel::SamplePeak;
-    if (oversampling == 2) return RunKernel::TwoPhase;
-    return simddetail::activePath.load(std::memory_order_relaxed) ==
-                   static_cast<int32_t>(SimdPath::Wide)
-               ? RunKernel::FourPhaseWide
-               : RunKernel::FourPhase;
+    const bool wide = simddetail::activePath.load(std::memory_order_relaxed) ==
+                      static_cast<int32_t>(SimdPath::Wide);
+    if (oversampling == 2) return wide ? RunKernel::TwoPhaseWide : RunKernel::TwoPhase;
+    return wide ? RunKernel::FourPhaseWide : RunKernel::FourPhase;
 }
 
 }  // namespace orlavex

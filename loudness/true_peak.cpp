@@ -1,10 +1,11 @@
 #include "true_peak.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 
 #include "sample_values.h"
+#include "simd_path.h"
 #include "true_peak_kernels.h"
 
 namespace orlavex {
@@ -42,21 +43,93 @@ double refinedPoint(const double* taps, const double* newest) {
     return (s0 + s1) + (s2 + s3);
 }
 
+// The refinement rows with each run of four taps in reverse order, for the
+// wide refinedPoint: four samples loaded oldest first then meet their taps
+// lane by lane.
+struct ReversedRows {
+    alignas(32) double v[kRefinementRows][kRefinementTapCount];
+};
+constexpr ReversedRows reversedRefinementRows() {
+    ReversedRows rows{};
+    for (int32_t r = 0; r < kRefinementRows; ++r)
+        for (int32_t k = 0; k < kRefinementTapCount; k += 4)
+            for (int32_t j = 0; j < 4; ++j) rows.v[r][k + j] = kRefinementTaps[r][k + 3 - j];
+    return rows;
+}
+constexpr ReversedRows kReversedRefinementRows = reversedRefinementRows();
+
+// The 4x detection rows by tap: kDetectionColumns[k][p] = row p, tap k.
+struct DetectionColumns {
+    alignas(32) double v[kDetectionTapCount][kDetectionRows];
+};
+constexpr DetectionColumns detectionColumns() {
+    DetectionColumns columns{};
+    for (int32_t k = 0; k < kDetectionTapCount; ++k)
+        for (int32_t p = 0; p < kDetectionRows; ++p) columns.v[k][p] = kDetectionTaps[p][k];
+    return columns;
+}
+constexpr DetectionColumns kDetectionColumns = detectionColumns();
+
+#define ORLAVEX_DEFINITION_WIDE __attribute__((target("avx")))
+
+// The largest magnitude of refined points `first` .. `first` + Count - 1
+// (rows of kReversedRefinementRows) of one frame: refinedPoint in AVX
+// registers, one per point, the samples (newest[-k-3] .. newest[-k]) loaded
+// once for all of them. In each register lane 3 - j gathers the partial sum
+// s_j (taps k = j, j + 4, ...) with the same multiplies and adds in the same
+// order as refinedPoint, then (s0 + s1) + (s2 + s3): each point's value is
+// refinedPoint's, bit for bit.
+template <int32_t Count>
+ORLAVEX_DEFINITION_WIDE double largestRefinedWide(int32_t first, const double* newest) {
+    __m256d s[Count];
+#pragma GCC unroll 8
+    for (auto& v : s) v = _mm256_setzero_pd();
+    for (int32_t k = 0; k < kRefinementTapCount; k += 4) {
+        const __m256d x = _mm256_loadu_pd(newest - k - 3);
+#pragma GCC unroll 8
+        for (int32_t p = 0; p < Count; ++p) {
+            s[p] = _mm256_add_pd(
+                s[p], _mm256_mul_pd(_mm256_load_pd(kReversedRefinementRows.v[first + p] + k), x));
+        }
+    }
+    double m = 0.0;
+#pragma GCC unroll 8
+    for (int32_t p = 0; p < Count; ++p) {
+        const __m128d s32 = _mm256_castpd256_pd128(s[p]);    // s3, s2
+        const __m128d s10 = _mm256_extractf128_pd(s[p], 1);  // s1, s0
+        const __m128d s01 = _mm_add_sd(s10, _mm_unpackhi_pd(s10, s10));
+        const __m128d s23 = _mm_add_sd(s32, _mm_unpackhi_pd(s32, s32));
+        const double r = std::fabs(_mm_cvtsd_f64(_mm_add_sd(s01, s23)));
+        if (r > m) m = r;
+    }
+    return m;
+}
+
+// The largest magnitude of the seven refined points of gap `phase` at 4x;
+// the 32-bit build, with eight registers, takes them in two passes.
+ORLAVEX_DEFINITION_WIDE double largestInGapWide(int32_t phase, const double* newest) {
+    constexpr int32_t kRowsPerGap = kRefinementRows / 4;
+    const int32_t first = phase * kRowsPerGap + 1;
+#if defined(__x86_64__)
+    return largestRefinedWide<kRowsPerGap - 1>(first, newest);
+#else
+    const double a = largestRefinedWide<4>(first, newest);
+    const double b = largestRefinedWide<kRowsPerGap - 5>(first + 4, newest);
+    return a > b ? a : b;
+#endif
+}
+
 // Appends a frame to the last 64 samples of each channel (moving them to
 // the front when the room is used up).
 void pushFrame(TruePeakState& state, double left, double right) {
     const double samples[2] = {left, right};
+    if (state.tpFill == kTruePeakRoom) truepeakkernels::moveLastSamplesToFront(state);
     for (int32_t c = 0; c < 2; ++c) {
-        double* room = state.tpHistory.window[c];
-        if (state.tpFill == kTruePeakRoom) {
-            for (int32_t i = 0; i < kTruePeakWindow; ++i) {
-                room[i] = room[kTruePeakRoom - kTruePeakWindow + i];
-            }
-        }
+        state.tpHistory.window[c][state.tpFill] = samples[c];
+        state.tpHistory.mirror[c][state.tpFill] = static_cast<float>(samples[c]);
     }
-    if (state.tpFill == kTruePeakRoom) state.tpFill = kTruePeakWindow;
-    for (int32_t c = 0; c < 2; ++c) state.tpHistory.window[c][state.tpFill] = samples[c];
     ++state.tpFill;
+    noteRecentLargest(state, static_cast<float>(std::fmax(std::fabs(left), std::fabs(right))), 1);
 }
 
 // The newest sample of channel c.
@@ -92,6 +165,12 @@ void resetTruePeak(TruePeakState& state) {
     for (auto& channel : state.tpHistory.window) {
         for (double& x : channel) x = 0.0;
     }
+    for (auto& channel : state.tpHistory.mirror) {
+        for (float& x : channel) x = 0.0f;
+    }
+    state.recentLargest[0] = 0.0f;
+    state.recentLargest[1] = 0.0f;
+    state.recentFrames = 0;
     state.tpFill = kTruePeakWindow;
     restartTruePeak(state);
     // The history holds silence, nothing from before to keep apart.
@@ -137,7 +216,51 @@ void markTruePeakBreak(TruePeakState& state) {
     state.breakPending = 1;
 }
 
+namespace {
+
+// truePeakPointsOfFrame at 4x with AVX: the four detection sums side by side,
+// lane p the sum of phase p, each formed from 0 in order k = 0 to 11, a
+// multiply and then an add; the refinement by largestInGapWide. The same
+// values, bit for bit, as the baseline below.
+ORLAVEX_DEFINITION_WIDE void fourPointsOfFrameWide(TruePeakState& state, const double* newest,
+                                                   int32_t channel) {
+    const double* detected = newest - kDetectionDelay;
+    const double level = state.openBlockPeak;
+    __m256d y = _mm256_setzero_pd();
+    for (int32_t k = 0; k < kDetectionTapCount; ++k) {
+        y = _mm256_add_pd(y, _mm256_mul_pd(_mm256_load_pd(kDetectionColumns.v[k]),
+                                           _mm256_broadcast_sd(detected - k)));
+    }
+    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), y);
+    const int raisedPhases =
+        _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(level), _CMP_GT_OQ));
+    // The largest of the level and the four magnitudes.
+    const __m128d pairs =
+        _mm_max_pd(_mm256_castpd256_pd128(magnitude), _mm256_extractf128_pd(magnitude, 1));
+    double m = _mm_cvtsd_f64(_mm_max_sd(pairs, _mm_unpackhi_pd(pairs, pairs)));
+    if (level > m) m = level;
+    // Phase p's gap is refined when p or p + 1 was raised; phase 4 is the
+    // gap owed before the next frame's phase 0.
+    const int raised = raisedPhases | (state.refineNext[channel] != 0 ? 0x10 : 0);
+    if (raised != 0) {
+        for (int32_t phase = 0; phase < 4; ++phase) {
+            if (((raised >> phase) & 3) == 0) continue;
+            const double r = largestInGapWide(phase, newest);
+            if (r > m) m = r;
+        }
+    }
+    state.refineNext[channel] = raisedPhases & 1;
+    raisePeaks(state, m);
+}
+
+}  // namespace
+
 void truePeakPointsOfFrame(TruePeakState& state, const double* newest, int32_t channel) {
+    if (state.oversampling == 4 && simddetail::activePath.load(std::memory_order_relaxed) ==
+                                       static_cast<int32_t>(SimdPath::Wide)) {
+        fourPointsOfFrameWide(state, newest, channel);
+        return;
+    }
     const int32_t factor = state.oversampling;
     const double* detected = newest - kDetectionDelay;
     const double level = state.openBlockPeak;

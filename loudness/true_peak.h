@@ -37,16 +37,21 @@ inline constexpr int32_t kDetectionDelay = kRefinementCentre - kDetectionCentre;
 inline constexpr double kNonFinitePeak = HUGE_VAL;
 
 // Frames the run kernels take at once.
-inline constexpr int32_t kTruePeakChunk = 128;
+inline constexpr int32_t kTruePeakChunk = 256;
 
 // Room for the samples of each channel: the last 64 (oldest first) end at
 // tpFill, and the kernels load a run's chunk right after them, so that every
 // frame's window is contiguous; the last 64 move back to the front only when
-// the room is used up (every 128 frames or more).
-inline constexpr int32_t kTruePeakRoom = kTruePeakWindow + 2 * kTruePeakChunk;
+// the room would not hold the next chunk (every 256 frames or more: for
+// each full chunk, and every few small host blocks).
+inline constexpr int32_t kTruePeakRoom = kTruePeakWindow + kTruePeakChunk;
 
 struct TruePeakWindow {
     double window[2][kTruePeakRoom];
+    // The same samples as floats (every sample the meter measures is a
+    // float made measurable, so each entry is window's exactly), for the
+    // wide kernels' single-precision detection pass (true_peak_kernels.h).
+    alignas(32) float mirror[2][kTruePeakRoom];
 };
 
 struct TruePeakState {
@@ -89,7 +94,36 @@ struct TruePeakState {
     // none): counted in the readings until more frames are measured, then
     // dropped, since the stream went on after all.
     double tailPeak;
+    // An upper bound of the magnitudes among the last samples, for the
+    // error bound of the wide kernel's float test: the largest magnitude of
+    // the epoch before (recentLargest[0]) and of the current one
+    // ([1], recentFrames frames so far). An epoch closes once it holds
+    // kRecentEpochFrames frames, so the two together always cover at least
+    // the last kRecentEpochFrames samples.
+    float recentLargest[2];
+    int32_t recentFrames;
 };
+
+// The samples before a chunk that its detection reads, rounded up to 8
+// (the 26 + 11 the taps reach back): the epoch length of recentLargest.
+inline constexpr int32_t kRecentEpochFrames = 40;
+
+// Takes `frames` samples whose largest magnitude is `m` into the bound;
+// returns the bound over them and at least the kRecentEpochFrames samples
+// before them.
+inline float noteRecentLargest(TruePeakState& state, float m, int32_t frames) {
+    float bound = state.recentLargest[0] > state.recentLargest[1] ? state.recentLargest[0]
+                                                                  : state.recentLargest[1];
+    if (m > bound) bound = m;
+    if (m > state.recentLargest[1]) state.recentLargest[1] = m;
+    state.recentFrames += frames;
+    if (state.recentFrames >= kRecentEpochFrames) {
+        state.recentLargest[0] = state.recentLargest[1];
+        state.recentLargest[1] = 0.0f;
+        state.recentFrames = 0;
+    }
+    return bound;
+}
 
 // The last 64 samples of channel c, oldest first.
 inline const double* truePeakLastSamples(const TruePeakState& state, int32_t c) {

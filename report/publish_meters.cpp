@@ -1,6 +1,8 @@
 #include "publish_meters.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "history.h"
 #include "readings.h"
@@ -59,8 +61,15 @@ HostUpdates hostUpdatesOf(float plain) {
 
 void publishOutput(const PublishTarget& target, int32_t index, float plain) {
     ParamState& params = target.params;
-    params.plainValues[index].store(plain);
-    params.normValues[index].store(normalizeValue(paramSpec(index), plain));
+    // An output that reads as it did, bit for bit (most of the history's
+    // points, the maxima, a steady range), keeps its values: an output's
+    // normalized value is always written with its plain one, so both
+    // already stand.
+    if (std::bit_cast<uint32_t>(params.plainValues[index].load()) !=
+        std::bit_cast<uint32_t>(plain)) {
+        params.plainValues[index].store(plain);
+        params.normValues[index].store(normalizeValue(paramSpec(index), plain));
+    }
     if (target.announce) announceIfMoved(target.report, params, target.host, index);
 }
 
@@ -113,7 +122,7 @@ __attribute__((noinline)) void publishPass(const PublishTarget& target, const Me
 }  // namespace
 
 void publishMetersDue(ReportState& report, ParamState& params, HostLink host,
-                      const MeterEngine& engine, MeterBlockResult block) {
+                      const MeterEngine& engine, const MeterBlockResult& block) {
     PassControls controls;
     HostUpdates updates;
     if (report.controlsUnread) {

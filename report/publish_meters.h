@@ -30,7 +30,16 @@ void publishOutput(const PublishTarget& target, int32_t index, float plain);
 // when they may have moved, and runs the pass when one of them changed or a
 // block closed.
 void publishMetersDue(ReportState& report, ParamState& params, HostLink host,
-                      const MeterEngine& engine, MeterBlockResult block);
+                      const MeterEngine& engine, const MeterBlockResult& block);
+
+// [audio] True when publishMeters has more to do than return: a block
+// closed, a watched control may have moved (`report.controlsUnread`), or the
+// notice or the waiting state changed.
+inline bool publishingDue(const ReportState& report, const MeterBlockResult& block) {
+    return block.blockClosed || report.controlsUnread ||
+           block.noTransportNotice != report.seenNotice ||
+           block.waitingForPlay != report.seenWaiting;
+}
 
 // [audio] Runs a publishing pass when a block closed or a watched control
 // changed (or the block asked for one: `block`), reading the engine's
@@ -38,10 +47,8 @@ void publishMetersDue(ReportState& report, ParamState& params, HostLink host,
 // (`report.controlsUnread`): most callbacks end at the first test, which
 // passes only while the notice and the waiting state stand.
 inline void publishMeters(ReportState& report, ParamState& params, HostLink host,
-                          const MeterEngine& engine, MeterBlockResult block) {
-    if (!block.blockClosed && !report.controlsUnread &&
-        block.noTransportNotice == report.seenNotice && block.waitingForPlay == report.seenWaiting)
-        return;
+                          const MeterEngine& engine, const MeterBlockResult& block) {
+    if (!publishingDue(report, block)) return;
     publishMetersDue(report, params, host, engine, block);
 }
 

@@ -21,50 +21,69 @@ bool takeRequest(std::atomic<uint32_t>& request) {
 }
 
 // A control thread asked for attention: carries out a pending rate change,
-// reads Transport and Pause again, takes the requests for this block and
+// reads Transport and Pause again, takes the requests for the next block and
 // has the publishing read the controls it watches. Out of line: the callback
 // nobody asked anything of pays one load and a branch.
-__attribute__((noinline)) void takeAttention(PluginInstance& instance,
-                                             MeterBlockControls& controls) {
+__attribute__((noinline)) void takeAttention(PluginInstance& instance) {
     ParamState& params = instance.params;
     if (params.audioAttention.exchange(0, std::memory_order_acquire) == 0) return;
     applyPendingRate(instance);
-    instance.transportInForce = transportModeOf(params.plainValues[ParamTransport].load());
-    instance.pausedInForce = switchOn(params.plainValues[ParamPause].load());
+    MeterBlockControls& controls = instance.controlsInForce;
+    controls.transport = transportModeOf(params.plainValues[ParamTransport].load());
+    controls.paused = switchOn(params.plainValues[ParamPause].load());
     controls.resetRequested = takeRequest(params.resetRequested);
     controls.endOfStream = takeRequest(params.endOfStreamRequested);
     instance.report.controlsUnread = true;
 }
 
-}  // namespace
+// A callback that finds the measurement held: the audio only passes
+// through. Out of line, so that the common call shares nothing with it.
+__attribute__((noinline)) void passAudioOnly(const float* inLeft, const float* inRight,
+                                             float* outLeft, float* outRight, std::int32_t frames) {
+    passMeterAudio(inLeft, outLeft, frames);
+    passMeterAudio(inRight, outRight, frames);
+}
 
-void processCore(PluginInstance& instance, const float* inLeft, const float* inRight,
-                 float* outLeft, float* outRight, std::int32_t frames,
-                 CallbackTransport& transport) {
+// The publishing pass a callback owes (publishingDue), out of line.
+__attribute__((noinline)) void publishAfterBlock(PluginInstance& instance,
+                                                 const MeterBlockResult& block) {
+    publishMetersDue(instance.report, instance.params, hostLinkOf(instance), *instance.engine,
+                     block);
+}
+
+// The body of both callbacks. Inline into processReplacing, so that its
+// common call (nothing asked, no block closed) runs in the entry's own frame;
+// process() reaches it through processCore, once per chunk.
+__attribute__((always_inline)) inline void runCallback(PluginInstance& instance,
+                                                       const float* inLeft, const float* inRight,
+                                                       float* outLeft, float* outRight,
+                                                       std::int32_t frames,
+                                                       CallbackTransport& transport) {
     if (!holdMeasurement(instance, HolderAudio)) {
         // A sample-rate change on a control thread holds the measurement
         // (and resets it anyway): the audio only passes through. What was
         // asked stays asked for the next callback.
-        passMeterAudio(inLeft, outLeft, frames);
-        passMeterAudio(inRight, outRight, frames);
+        passAudioOnly(inLeft, inRight, outLeft, outRight, frames);
         return;
     }
-    MeterBlockControls controls{};
-    if (instance.params.audioAttention.load(std::memory_order_relaxed) != 0) {
-        takeAttention(instance, controls);
+    if (instance.params.audioAttention.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+        takeAttention(instance);
     }
+    MeterBlockControls& controls = instance.controlsInForce;
     controls.callbackFrames = transport.frames;
-    controls.transport = instance.transportInForce;
-    controls.paused = instance.pausedInForce;
     // Once per host callback, by its first chunk that holds the measurement.
-    controls.host = HostTransport::LaterChunk;
     if (!transport.asked) {
         transport.asked = true;
         controls.host = controls.transport == TransportMode::Free ? HostTransport::NotAsked
                                                                   : askHostTransport(instance);
+    } else {
+        controls.host = HostTransport::LaterChunk;
     }
     const MeterBlockResult block =
         processMeterBlock(*instance.engine, inLeft, inRight, frames, controls);
+    // The requests were for this block alone.
+    controls.resetRequested = false;
+    controls.endOfStream = false;
     if (block.reset) resetReportOf(instance);
     // The end of a stream publishes whatever happens.
     if (block.endOfStream) requestFullPass(instance.report);
@@ -72,10 +91,19 @@ void processCore(PluginInstance& instance, const float* inLeft, const float* inR
     passMeterAudio(inLeft, outLeft, frames);
     passMeterAudio(inRight, outRight, frames);
 
-    publishMeters(instance.report, instance.params, hostLinkOf(instance), *instance.engine, block);
+    if (publishingDue(instance.report, block)) [[unlikely]]
+        publishAfterBlock(instance, block);
     announceOnceASecond(instance.report, instance.params, hostLinkOf(instance), frames,
                         *instance.engine);
     releaseMeasurement(instance);
+}
+
+}  // namespace
+
+void processCore(PluginInstance& instance, const float* inLeft, const float* inRight,
+                 float* outLeft, float* outRight, std::int32_t frames,
+                 CallbackTransport& transport) {
+    runCallback(instance, inLeft, inRight, outLeft, outRight, frames, transport);
 }
 
 void publishMeters(PluginInstance& instance, MeterBlockResult block) {
@@ -90,7 +118,7 @@ void processReplacing(AEffect* effect, float** inputs, float** outputs, std::int
     float* outLeft = outputs != nullptr ? outputs[0] : nullptr;
     float* outRight = outputs != nullptr ? outputs[1] : nullptr;
     CallbackTransport transport{sampleFrames, false};
-    processCore(*instance, inLeft, inRight, outLeft, outRight, sampleFrames, transport);
+    runCallback(*instance, inLeft, inRight, outLeft, outRight, sampleFrames, transport);
 }
 
 void process(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames) {

@@ -13,16 +13,6 @@ void applySampleRate(PluginInstance& instance, float rate) {
 
 }  // namespace
 
-bool holdMeasurement(PluginInstance& instance, MeasurementHolder holder) {
-    uint32_t expected = HolderNone;
-    return instance.measurementHolder.compare_exchange_strong(
-        expected, holder, std::memory_order_acquire, std::memory_order_relaxed);
-}
-
-void releaseMeasurement(PluginInstance& instance) {
-    instance.measurementHolder.store(HolderNone, std::memory_order_release);
-}
-
 void applyPendingRate(PluginInstance& instance) {
     if (instance.pendingRate.load(std::memory_order_relaxed) == 0.0f) return;
     const float rate = instance.pendingRate.exchange(0.0f, std::memory_order_acquire);

@@ -55,11 +55,13 @@ struct PluginInstance {
     // engine is driven by whoever holds the measurement ---
     MeterEngine* engine;
 
-    // --- What the audio callback last took from the controls, read again
-    // only when a control thread asked for attention (params.audioAttention):
-    // Transport's mode and Pause. Whoever holds the measurement ---
-    TransportMode transportInForce;
-    bool pausedInForce;
+    // --- What the audio callback hands the engine for each block: Transport's
+    // mode and Pause as it last took them from the controls, read again only
+    // when a control thread asked for attention (params.audioAttention), with
+    // the requests then taken for the next block only; the frame count and
+    // the host's transport are set in each callback. Whoever holds the
+    // measurement ---
+    MeterBlockControls controlsInForce;
 
     // --- Reporting (report/): written by whoever holds the measurement; the
     // status lines are read by any thread (see ReportState) ---
@@ -98,10 +100,16 @@ void destroyInstance(PluginInstance* instance);
 void setSampleRate(PluginInstance& instance, float rate);
 
 // [any] Takes the measurement for `holder`; false, at once, when another
-// holds it.
-bool holdMeasurement(PluginInstance& instance, MeasurementHolder holder);
+// holds it. Inline: every audio callback takes it.
+inline bool holdMeasurement(PluginInstance& instance, MeasurementHolder holder) {
+    uint32_t expected = HolderNone;
+    return instance.measurementHolder.compare_exchange_strong(
+        expected, holder, std::memory_order_acquire, std::memory_order_relaxed);
+}
 // [holder of the measurement] Gives it back.
-void releaseMeasurement(PluginInstance& instance);
+inline void releaseMeasurement(PluginInstance& instance) {
+    instance.measurementHolder.store(HolderNone, std::memory_order_release);
+}
 
 // [audio, holding the measurement] Carries out a rate change left pending.
 void applyPendingRate(PluginInstance& instance);

@@ -7,6 +7,9 @@
 // samples runs through the frame-by-frame reference, the baseline path and
 // the wide path in callbacks of varying size; every reading after every
 // callback must be bit-identical, the true peak of the last 3 s included.
+// The reference runs on the wide path, so its points and refinements are
+// those of the definition's AVX form, and the baseline run's are those of its
+// SSE2 form: the two are compared too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include "loudness/frame_definition.h"
 #include "loudness/k_weighting.h"
 #include "loudness/simd_path.h"
+#include "loudness/true_peak_kernels.h"
 #include "loudness_fixture.h"
 
 namespace {
@@ -250,6 +254,124 @@ TEST(FastPath, BaselineAndWidePathsEqualTheFrameByFrameDefinition) {
     if (orlavex::supportedSimdPath() != SimdPath::Wide) {
         GTEST_SKIP() << "this CPU has no AVX: only the baseline path was compared";
     }
+}
+
+// The wide path tests each group of frames in single precision and lets
+// the definition take only the groups that may hold a new maximum. Here
+// every block repeats a 16-frame segment, one sample of it growing by one
+// float step per repetition: the points keep coming within a hair of the
+// block's peak so far, some just above it (by far less than a float sum's
+// rounding), some just below. The peak of the open block must be that of
+// the definition after every callback.
+TEST(FastPath, WideTestTakesEveryPointJustAboveTheLevel) {
+    if (orlavex::supportedSimdPath() != SimdPath::Wide) {
+        GTEST_SKIP() << "this CPU has no AVX";
+    }
+    constexpr float kRate = 48000.0f;
+    constexpr int32_t kBlock = 4800;
+    constexpr int32_t kSegment = 16;
+    constexpr int32_t kBlocks = 120;
+    std::vector<float> channel[2];
+    Lcg values{23};
+    for (int c = 0; c < 2; ++c) {
+        channel[c].resize(static_cast<std::size_t>(kBlock) * kBlocks);
+        for (int32_t b = 0; b < kBlocks; ++b) {
+            float segment[kSegment];
+            for (float& v : segment) v = 0.6f * values.uniform();
+            const int32_t grown = (b * 7 + c * 5) % kSegment;
+            for (int32_t i = 0; i < kBlock; ++i) {
+                if (i % kSegment == 0 && i > 0) {
+                    float& v = segment[grown];
+                    v = std::nextafter(v, v < 0.0f ? -1.0f : 1.0f);
+                }
+                channel[c][static_cast<std::size_t>(b) * kBlock + i] = segment[i % kSegment];
+            }
+        }
+    }
+    loudnesstest::Meter reference(kRate), wide(kRate);
+    Lcg sizes{5};
+    orlavex::forceSimdPath(SimdPath::Wide);
+    std::size_t start = 0;
+    int64_t callbacks = 0;
+    while (start < channel[0].size()) {
+        int32_t n = static_cast<int32_t>((sizes.next() >> 16) % 700) + 1;
+        n = std::min<int32_t>(n, static_cast<int32_t>(channel[0].size() - start));
+        const float* l = channel[0].data() + start;
+        const float* r = channel[1].data() + start;
+        for (int32_t k = 0; k < n; ++k) {
+            orlavex::weighFrame(*reference.state, l[k], r[k]);
+            const bool closed = orlavex::closeDueBlocks(*reference.state);
+            orlavex::updateTruePeak(*reference.peak, static_cast<double>(l[k]),
+                                    static_cast<double>(r[k]));
+            if (closed) orlavex::closeBlockPeak(*reference.peak);
+        }
+        orlavex::measureFrames(*wide.state, *wide.peak, l, r, n);
+        ASSERT_TRUE(sameBits(reference.peak->openBlockPeak, wide.peak->openBlockPeak))
+            << "callback " << callbacks << ": " << reference.peak->openBlockPeak << " / "
+            << wide.peak->openBlockPeak;
+        start += static_cast<std::size_t>(n);
+        ++callbacks;
+    }
+    orlavex::forceSimdPath(orlavex::supportedSimdPath());
+    EXPECT_TRUE(sameBits(reference.peak->truePeakMax, wide.peak->truePeakMax));
+}
+
+// The wide path's float test of frames 0 .. 7 of a window (its first
+// channel), against the threshold of `level`: true when it passes.
+__attribute__((target("avx"))) bool floatTestPasses(float (&mirror)[2][orlavex::kTruePeakRoom],
+                                                    double level, float largest) {
+    using namespace orlavex::truepeakkernels;
+    const LinearWindow w = {{nullptr, nullptr}, {mirror[0], mirror[1]}};
+    const __m256 peak = floatGroup(w, 0);
+    const __m256 threshold = _mm256_set1_ps(detectionThreshold(level, largest));
+    return _mm256_movemask_ps(_mm256_cmp_ps(peak, threshold, _CMP_GT_OQ)) != 0;
+}
+
+// Whatever the window holds, a group whose largest point (in the
+// definition's double sums) lies just above the level passes the float
+// test. The hard windows are those whose points are small beside their
+// largest sample: a loud sample under a small tap, or loud samples that
+// cancel; there the float sums' rounding is large beside the points.
+TEST(FastPath, WideTestPassesAGroupWhosePointLiesJustAboveTheLevel) {
+    if (orlavex::supportedSimdPath() != SimdPath::Wide) {
+        GTEST_SKIP() << "this CPU has no AVX";
+    }
+    using orlavex::kDetectionTapCount;
+    using orlavex::truepeakkernels::kDetectionAt;
+    Lcg values{31};
+    alignas(32) float mirror[2][orlavex::kTruePeakRoom] = {};
+    int32_t hard = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const float quiet =
+            static_cast<float>(std::pow(10.0, -3.0 * ((values.next() >> 8) / 16777216.0)));
+        float largest = 0.0f;
+        for (int32_t i = 0; i < orlavex::kTruePeakRoom; ++i) {
+            mirror[0][i] = quiet * values.uniform();
+        }
+        // One or two loud samples somewhere in the frames' windows, the
+        // second of opposite sign next to the first.
+        const int32_t at = kDetectionAt - (kDetectionTapCount - 1) +
+                           static_cast<int32_t>((values.next() >> 16) % (kDetectionTapCount + 7));
+        mirror[0][at] = values.uniform() > 0.0f ? 1.0f : -1.0f;
+        if (trial % 2 == 1) mirror[0][at + 1] = -mirror[0][at] * (1.0f + 1e-3f * values.uniform());
+        for (float x : mirror[0]) largest = std::max(largest, std::fabs(x));
+        double point = 0.0;
+        for (int32_t f = 0; f < 8; ++f) {
+            for (int32_t p = 0; p < 4; ++p) {
+                double y = 0.0;
+                for (int32_t k = 0; k < kDetectionTapCount; ++k) {
+                    y += orlavex::kDetectionTaps[p][k] *
+                         static_cast<double>(mirror[0][kDetectionAt + f - k]);
+                }
+                point = std::max(point, std::fabs(y));
+            }
+        }
+        if (point < 1e-2 * largest) ++hard;
+        const double level = point * (1.0 - 1e-15);
+        ASSERT_TRUE(floatTestPasses(mirror, level, largest))
+            << "trial " << trial << ": point " << point << ", largest sample " << largest;
+    }
+    EXPECT_GT(hard, 200);
 }
 
 TEST(FastPath, ForcingAPathIsHonouredAndReversible) {

@@ -292,6 +292,28 @@ TEST(Transport, AMissingAnswerFromAHostWithATransportForgetsNothing) {
     }
 }
 
+// Missed answers count from the last answer only: a host that misses them
+// again and again, each time for less than a second, with the same answer
+// between, keeps its transport and its play state.
+TEST(Transport, RepeatedShortGapsInTheAnswersForgetNothing) {
+    for (const Mode mode : {Mode::ResetOnPlay, Mode::WhilePlaying}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        TransportHost t(mode);
+        t.play(true);
+        t.run(1.0, -20.0);
+        bool noticed = false;
+        for (int k = 0; k < 5; ++k) {
+            t.hasTransport = false;
+            t.run(0.6, -20.0);
+            t.hasTransport = true;
+            t.run(512.0 / kRate, -20.0);
+            noticed = noticed || saysNoTransport(t);
+        }
+        EXPECT_FALSE(noticed);
+        EXPECT_EQ(t.time(), "00:00:04");
+    }
+}
+
 // Under "While playing" with the transport stopped nothing is measured, and
 // Status says that the meter waits for the transport rather than
 // "Measuring...".

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
@@ -11,19 +10,17 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <semaphore>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
+#include "chunk_decode.h"
 #include "sound_file.h"
 
 namespace scan {
 
 namespace {
 
-// Frames decoded per libsndfile call: large reads keep decoding cheap.
-constexpr sf_count_t kReadFrames = 1 << 16;
 // Duration of one gating block (ITU-R BS.1770-4: 100 ms hop of 400 ms blocks).
 constexpr double kBlockSeconds = 0.1;
 
@@ -57,106 +54,6 @@ float outputValue(HostedMeter& meter, std::int32_t index) {
 std::optional<float> reading(HostedMeter& meter, std::int32_t index) {
     return present(outputValue(meter, index));
 }
-
-// One decoded chunk, split into the two channels the plug-in takes.
-struct Chunk {
-    std::vector<float> interleaved;
-    std::vector<float> left;
-    std::vector<float> right;
-    std::size_t frames = 0;
-    float peak = 0.0f;  // largest magnitude of the chunk's finite samples
-    std::size_t nonFinite = 0;
-    std::size_t firstNonFiniteFrame = 0;  // within the chunk
-};
-
-// Decodes the next chunk; 0 frames at the end of the file (or on an error,
-// which SoundFile::endError reports afterwards). A mono file becomes dual
-// mono, or left-only with silence on the right.
-void decodeChunk(SNDFILE* file, int channelCount, MonoMode mono, Chunk& chunk) {
-    const std::size_t channels = static_cast<std::size_t>(channelCount);
-    chunk.interleaved.resize(static_cast<std::size_t>(kReadFrames) * channels);
-    chunk.left.resize(static_cast<std::size_t>(kReadFrames));
-    chunk.right.resize(static_cast<std::size_t>(kReadFrames));
-    const sf_count_t got = sf_readf_float(file, chunk.interleaved.data(), kReadFrames);
-    chunk.frames = got > 0 ? static_cast<std::size_t>(got) : 0;
-    const float* in = chunk.interleaved.data();
-    float peak = 0.0f;
-    if (channels == 2) {
-        for (std::size_t i = 0; i < chunk.frames; ++i) {
-            chunk.left[i] = in[2 * i];
-            chunk.right[i] = in[2 * i + 1];
-        }
-    } else {
-        std::memcpy(chunk.left.data(), in, chunk.frames * sizeof(float));
-        if (mono == MonoMode::Dual) {
-            std::memcpy(chunk.right.data(), in, chunk.frames * sizeof(float));
-        } else {
-            std::memset(chunk.right.data(), 0, chunk.frames * sizeof(float));
-        }
-    }
-    // Non-finite samples are counted apart: the plug-in measures them as 0.
-    // Branch-free, so that the loop stays vectorisable; where the first one
-    // is, a second pass finds in the rare chunk that has any.
-    const std::size_t samples = chunk.frames * channels;
-    std::size_t nonFinite = 0;
-    for (std::size_t i = 0; i < samples; ++i) {
-        const float m = std::fabs(in[i]);
-        const bool finite = m <= std::numeric_limits<float>::max();
-        const float counted = finite ? m : 0.0f;
-        peak = counted > peak ? counted : peak;
-        nonFinite += finite ? 0 : 1;
-    }
-    if (nonFinite > 0) {
-        std::size_t i = 0;
-        while (std::fabs(in[i]) <= std::numeric_limits<float>::max()) ++i;
-        chunk.firstNonFiniteFrame = i / channels;
-    }
-    chunk.peak = peak;
-    chunk.nonFinite = nonFinite;
-}
-
-// Decodes one chunk ahead on a thread of its own that lives for the whole
-// file, so the plug-in never waits for a thread to start: ahead() hands over
-// the chunk decoded meanwhile and starts on the next one.
-class AheadDecoder {
-  public:
-    AheadDecoder(SNDFILE* file, int channels, MonoMode mono)
-        : file_(file), channels_(channels), mono_(mono), worker_([this] { run(); }) {}
-    ~AheadDecoder() {
-        stop_ = true;
-        request_.release();
-        worker_.join();
-    }
-    AheadDecoder(const AheadDecoder&) = delete;
-    AheadDecoder& operator=(const AheadDecoder&) = delete;
-
-    // Starts decoding into the spare chunk.
-    void start() { request_.release(); }
-    // Waits for the chunk started last and swaps it with `current`.
-    void finish(Chunk& current) {
-        done_.acquire();
-        std::swap(current, spare_);
-    }
-
-  private:
-    void run() {
-        for (;;) {
-            request_.acquire();
-            if (stop_) return;
-            decodeChunk(file_, channels_, mono_, spare_);
-            done_.release();
-        }
-    }
-    SNDFILE* file_;
-    int channels_;
-    MonoMode mono_;
-    Chunk spare_;
-    std::atomic<bool> stop_{false};
-    // Room for a pending start and the stop request together.
-    std::counting_semaphore<2> request_{0};
-    std::binary_semaphore done_{0};
-    std::thread worker_;
-};
 
 // A control's plain value. getParameter returns what the host set, before
 // the plug-in snapped it to its steps (-16.3 for a Target taken as -16.5);
@@ -488,27 +385,11 @@ class ProgrammeScan {
     float samplePeak_ = 0.0f;
 };
 
-// Waits until `word` differs from `old`: first spinning for up to a
-// millisecond (a chunk takes about as long, so a partner that is on its way
-// is met without a sleep and a wake-up on each chunk), then blocking.
-uint32_t waitForChange(const std::atomic<uint32_t>& word, uint32_t old) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-    for (int spins = 0;; ++spins) {
-        const uint32_t now = word.load(std::memory_order_acquire);
-        if (now != old) return now;
-        if ((spins & 63) == 63 && std::chrono::steady_clock::now() > until) break;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
-    word.wait(old, std::memory_order_acquire);
-    return word.load(std::memory_order_acquire);
-}
-
-// Feeds chunks to a second programme on a thread of its own that lives for
-// the whole scan, side by side with the caller's own feeding of the same
-// chunk: an album measures while its files do. The two meet on every chunk,
-// so each waits for the other by spinning first (waitForChange).
+// Feeds a file's chunks to a second programme on a thread of its own that
+// lives for the whole scan, side by side with the caller's own feeding of
+// the same chunks: an album measures while its files do. Both take the
+// chunks from the file's decoder, each at its own pace; they meet once per
+// file.
 class SideFeeder {
   public:
     SideFeeder() : worker_([this] { run(); }) {}
@@ -521,80 +402,89 @@ class SideFeeder {
     SideFeeder(const SideFeeder&) = delete;
     SideFeeder& operator=(const SideFeeder&) = delete;
 
-    // Starts feeding `chunk` to `programme`; both must stay until wait().
-    void start(ProgrammeScan& programme, const Chunk& chunk) {
+    // Starts feeding `programme` the chunks `decoder` gives its second
+    // taker, to the end of the file; both must stay until wait().
+    void start(ProgrammeScan& programme, AheadDecoder& decoder) {
         programme_ = &programme;
-        chunk_ = &chunk;
+        decoder_ = &decoder;
         posted_.fetch_add(1, std::memory_order_release);
         posted_.notify_one();
     }
-    // Waits for the chunk started last. An exception of the feeding thread
+    // Waits for the file started last. An exception of the feeding thread
     // is thrown here.
     void wait() {
-        const uint32_t target = posted_.load(std::memory_order_relaxed);
-        uint32_t now = fed_.load(std::memory_order_acquire);
+        const std::uint32_t target = posted_.load(std::memory_order_relaxed);
+        std::uint32_t now = fed_.load(std::memory_order_acquire);
         while (now != target) now = waitForChange(fed_, now);
         if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
     }
 
   private:
+    static constexpr int kTaker = 1;
     void run() {
-        uint32_t seen = 0;
+        std::uint32_t seen = 0;
         for (;;) {
             seen = waitForChange(posted_, seen);
             if (stop_.load(std::memory_order_relaxed)) return;
             try {
-                programme_->feed(*chunk_);
+                for (;;) {
+                    const Chunk& chunk = decoder_->next(kTaker);
+                    if (chunk.frames == 0) break;
+                    programme_->feed(chunk);
+                    decoder_->release(kTaker);
+                }
             } catch (...) {
                 error_ = std::current_exception();
+                decoder_->leave(kTaker);
             }
             fed_.store(seen, std::memory_order_release);
             fed_.notify_one();
         }
     }
     ProgrammeScan* programme_ = nullptr;
-    const Chunk* chunk_ = nullptr;
+    AheadDecoder* decoder_ = nullptr;
     std::exception_ptr error_;
     std::atomic<bool> stop_{false};
-    std::atomic<uint32_t> posted_{0};  // chunks handed over
-    std::atomic<uint32_t> fed_{0};     // the last chunk fed, by its number
+    std::atomic<std::uint32_t> posted_{0};  // files handed over
+    std::atomic<std::uint32_t> fed_{0};     // the last file fed, by its number
     std::thread worker_;
 };
 
 // Decodes one file and feeds it to `programme` and, unless null or failed,
-// to `side` through `feeder`. Returns whether the file was fed to the end.
+// to `side` through `feeder`.
 void feedFile(const std::string& path, const ScanRequest& request, ProgrammeScan& programme,
               ProgrammeScan* side, SideFeeder* feeder) {
     SoundFile sound(path);
     const bool mine = programme.beginFile(path, sound);
     const bool sides = side != nullptr && side->beginFile(path, sound);
     if (!mine && !sides) return;
-    const SF_INFO& info = sound.info();
-    // Decoding runs one chunk ahead on another thread while the plug-in
-    // measures the current chunk.
-    Chunk current;
-    decodeChunk(sound.handle(), info.channels, request.mono, current);
-    AheadDecoder ahead(sound.handle(), info.channels, request.mono);
-    std::int64_t fileFrames = 0;
-    while (current.frames > 0) {
-        ahead.start();
-        if (sides) feeder->start(*side, current);
-        // The side thread reads `current` until wait(): it is waited for
-        // even when this thread's feeding throws.
-        std::exception_ptr error;
+    // Decoding runs chunks ahead on another thread while the plug-in
+    // measures the current chunk (and the side's instance, on its own
+    // thread, measures the same chunks as they come).
+    AheadDecoder ahead(sound.handle(), sound.info(), request.mono, sides ? 2 : 1);
+    if (sides) feeder->start(*side, ahead);
+    // The side thread takes chunks until wait(): it is waited for even when
+    // this thread's feeding throws, which leaves the rest of the file to it.
+    std::exception_ptr error;
+    try {
         if (mine) {
-            try {
+            for (;;) {
+                const Chunk& current = ahead.next();
+                if (current.frames == 0) break;
                 programme.feed(current);
-            } catch (...) {
-                error = std::current_exception();
+                ahead.release();
             }
+        } else {
+            ahead.leave(0);
         }
-        if (sides) feeder->wait();
-        if (error) std::rethrow_exception(error);
-        fileFrames += static_cast<std::int64_t>(current.frames);
-        ahead.finish(current);
+    } catch (...) {
+        error = std::current_exception();
+        ahead.leave(0);
     }
-    const std::string endError = sound.endError(fileFrames);
+    if (sides) feeder->wait();
+    if (error) std::rethrow_exception(error);
+    ahead.join();
+    const std::string endError = sound.endError(ahead.framesDecoded());
     if (endError.empty()) return;
     if (mine) programme.fail(path, endError);
     if (sides) side->fail(path, endError);

@@ -178,9 +178,6 @@ ScanOptions parseOptions(int argc, char** argv) {
     if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
         throw std::invalid_argument("'-' (standard input) can be read only once");
     }
-    if (options.album && std::count(options.files.begin(), options.files.end(), "-") > 0) {
-        throw std::invalid_argument("--album reads every file twice, standard input only once");
-    }
     return options;
 }
 

@@ -470,6 +470,16 @@ TEST_F(ScanTool, InputsAndOutputsUsersExpect) {
     EXPECT_NEAR(*jsonNumber(reports[2], "integrated"), plugin.plain(orlavex::ParamIntegrated),
                 kJsonTolerance);
     EXPECT_NEAR(*jsonNumber(reports[2], "duration"), 9.05, 1e-3);
+    // The album reads each file once, so standard input can be one of them:
+    // the same readings as from the file.
+    const ToolRun fromInput = scan("--json --album " + fa + " - <'" + fb + "'");
+    ASSERT_EQ(fromInput.status, 0) << fromInput.err;
+    const std::vector<std::string> fromInputReports = lines(fromInput.out);
+    ASSERT_EQ(fromInputReports.size(), 3u);
+    const std::string albumList = "{\"album\":[\"" + fa + "\",\"" + fb + "\"],";
+    const std::string inputList = "{\"album\":[\"" + fa + "\",\"-\"],";
+    ASSERT_EQ(fromInputReports[2].rfind(inputList, 0), 0u) << fromInputReports[2];
+    EXPECT_EQ(fromInputReports[2].substr(inputList.size()), reports[2].substr(albumList.size()));
     EXPECT_NE(scan("--album " + fa + " " + fb).out.find("Album of 2 files, in this order:\n"),
               std::string::npos);
 }

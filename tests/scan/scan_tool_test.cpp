@@ -363,7 +363,7 @@ TEST_F(ScanTool, CommandLineMistakesAndThePluginOfTheOtherWordSize) {
         {"-j 0 x.wav", 2, "-j: expected a number of jobs"},
         {"", 2, "no input file"},
         {"- -", 2, "'-' (standard input) can be read only once"},
-        {"--album a.wav -", 2, "--album reads every file twice"},
+        {"--album - a.wav -", 2, "'-' (standard input) can be read only once"},
         {"--json --csv a.wav", 2, "--json and --csv: choose one"},
         {"-p spotify, a.wav", 2, "--platform: empty platform name"},
     };
