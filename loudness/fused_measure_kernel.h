@@ -97,9 +97,35 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
                                             const float* left, const float* right, int32_t frames) {
     using namespace truepeakkernels;
     if (frames <= 0) return false;
+    NotedGroups noted;
+#if defined(__x86_64__)
+    // A small host block: one chunk, whole groups, short of the sub-block's
+    // end. The loop below would take it the same way, in one run with no
+    // block check; this path leaves out its bookkeeping.
+    if (frames <= kChunk && (frames & 7) == 0 && frames < framesToSubBlockEnd(state)) {
+        const LinearWindow w = chunkWindow(peakState, frames);
+        float largest = 0.0f;
+        const bool nonFinite = loadChunkWide(peakState, w, left, right, frames, largest);
+        const __m256 threshold =
+            _mm256_set1_ps(detectionThreshold(peakState.openBlockPeak, largest));
+        noted.count = 0;
+        PairWeighting kw(state);
+        for (int32_t i = 0; i < frames; i += 8) {
+            __m256 peak = _mm256_setzero_ps();
+            fusedGroup(kw, w, i, i, peak);
+            noteEight(peak, threshold, i, frames, noted);
+        }
+        kw.store(state);
+        if (noted.count != 0 || refinementOwed(peakState)) {
+            takeNotedGroups(peakState, w, noted, frames, largest);
+        }
+        peakState.tpFill += frames;
+        if (nonFinite) markNonFinite(peakState);
+        return false;
+    }
+#endif
     bool blockClosed = false;
     bool nonFinite = false;
-    NotedGroups noted;
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
         const LinearWindow w = chunkWindow(peakState, n);
