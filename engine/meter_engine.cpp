@@ -286,15 +286,8 @@ __attribute__((noinline)) MeterBlockResult processBlockInFull(MeterEngine& engin
     const bool measuring =
         !controls.paused && !call.hold && frames > 0 && left != nullptr && right != nullptr;
     if (measuring) {
-        MeasurementState& m = engine.meter.measurement;
-        if (frames <= m.blockLength - m.blockFill) [[likely]] {
-            // Most calls end within the open block, so before the next
-            // history point too: at most that block closes.
-            if (measureFrames(m, engine.meter.truePeak, left, right, frames)) {
-                result.blockClosed = true;
-                countHistoryBlocks(engine.history, m, 1);
-            }
-        } else if (frames <= framesToHistoryPoint(engine.history, m)) {
+        // Most calls end before the block that completes the next point.
+        if (frames <= framesToHistoryPoint(engine.history, engine.meter.measurement)) {
             measureRun(engine, left, right, frames, result);
         } else {
             measureAcrossPoints(engine, left, right, frames, result);

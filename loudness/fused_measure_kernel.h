@@ -42,12 +42,11 @@ namespace fusedkernel {
 using truepeakkernels::kChunk;
 using truepeakkernels::LinearWindow;
 
-// The loop body must be one piece: a call would pass the filter states
-// through memory.
-#define ORLAVEX_FUSED_INLINE ORLAVEX_WIDE __attribute__((always_inline)) inline
+// The loop body must be one piece (ORLAVEX_WIDE_INLINE): a call would pass
+// the filter states through memory.
 
 // Frame i of the chunk as a (left, right) pair.
-ORLAVEX_FUSED_INLINE __m128d framePair(const LinearWindow& w, int32_t i) {
+ORLAVEX_WIDE_INLINE __m128d framePair(const LinearWindow& w, int32_t i) {
     return _mm_loadh_pd(_mm_load_sd(&w.window[0][kTruePeakWindow + i]),
                         &w.window[1][kTruePeakWindow + i]);
 }
@@ -57,7 +56,7 @@ using truepeakkernels::floatTaps;
 
 // The filter states and the energy stay in registers: a spill would put a
 // store and a reload on the K-weighting's dependency chain.
-ORLAVEX_FUSED_INLINE void pinStates(PairWeighting& kw) {
+ORLAVEX_WIDE_INLINE void pinStates(PairWeighting& kw) {
     asm volatile(""
                  : "+x"(kw.shelf1), "+x"(kw.shelf2), "+x"(kw.high1), "+x"(kw.high2),
                    "+x"(kw.energy), "+r"(kw.coefficients));
@@ -68,8 +67,8 @@ using truepeakkernels::kDetectionAt;
 #if defined(__x86_64__)
 // Weighs frames i .. i+7 and tests frames j .. j+7 (j <= i) in single
 // precision; the largest float magnitude of each lane's points into `peak`.
-ORLAVEX_FUSED_INLINE void fusedGroup(PairWeighting& kw, const LinearWindow& w, int32_t i, int32_t j,
-                                     __m256& peak) {
+ORLAVEX_WIDE_INLINE void fusedGroup(PairWeighting& kw, const LinearWindow& w, int32_t i, int32_t j,
+                                    __m256& peak) {
 #pragma GCC unroll 2
     for (int c = 0; c < 2; ++c) {
         const float* newest = &w.mirror[c][kDetectionAt + j];
@@ -103,24 +102,16 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
     // end. The loop below would take it the same way, in one run with no
     // block check; this path leaves out its bookkeeping.
     if (frames <= kChunk && (frames & 7) == 0 && frames < framesToSubBlockEnd(state)) {
-        const LinearWindow w = chunkWindow(peakState, frames);
-        float largest = 0.0f;
-        const bool nonFinite = loadChunkWide(peakState, w, left, right, frames, largest);
-        const __m256 threshold =
-            _mm256_set1_ps(detectionThreshold(peakState.openBlockPeak, largest));
-        noted.count = 0;
+        const WideChunk c = startWideChunk(peakState, left, right, frames, noted);
         PairWeighting kw(state);
         for (int32_t i = 0; i < frames; i += 8) {
             __m256 peak = _mm256_setzero_ps();
-            fusedGroup(kw, w, i, i, peak);
-            noteEight(peak, threshold, i, frames, noted);
+            fusedGroup(kw, c.w, i, i, peak);
+            noteEight(peak, c.threshold, i, frames, noted);
         }
         kw.store(state);
-        if (noted.count != 0 || refinementOwed(peakState)) {
-            takeNotedGroups(peakState, w, noted, frames, largest);
-        }
-        peakState.tpFill += frames;
-        if (nonFinite) markNonFinite(peakState);
+        finishWideChunk(peakState, c, noted, frames);
+        if (c.nonFinite) markNonFinite(peakState);
         return false;
     }
 #endif
@@ -128,14 +119,9 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
     bool nonFinite = false;
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
-        const LinearWindow w = chunkWindow(peakState, n);
-        float largest = 0.0f;
-        if (loadChunkWide(peakState, w, left + start, right + start, n, largest)) {
-            nonFinite = true;
-        }
-        const __m256 threshold =
-            _mm256_set1_ps(detectionThreshold(peakState.openBlockPeak, largest));
-        noted.count = 0;
+        const WideChunk c = startWideChunk(peakState, left + start, right + start, n, noted);
+        if (c.nonFinite) nonFinite = true;
+        const LinearWindow& w = c.w;
         int32_t i = 0;  // frames of the chunk weighed
         int32_t j = 0;  // frames of the chunk tested, j <= i
         while (i < n) {
@@ -147,7 +133,7 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
             for (; i + 8 <= end; i += 8, j += 8) {
                 __m256 peak = _mm256_setzero_ps();
                 fusedGroup(kw, w, i, j, peak);
-                noteEight(peak, threshold, j, n, noted);
+                noteEight(peak, c.threshold, j, n, noted);
             }
 #endif
             for (; i < end; ++i) kw.step(framePair(w, i));
@@ -159,12 +145,9 @@ ORLAVEX_WIDE inline bool measureFramesFused(MeasurementState& state, TruePeakSta
         for (; j < n; j += 8) {
             __m256 peak = floatGroup(w, j);
             if (n - j < 8) peak = firstLanes(peak, n - j);
-            noteEight(peak, threshold, j, n, noted);
+            noteEight(peak, c.threshold, j, n, noted);
         }
-        if (noted.count != 0 || refinementOwed(peakState)) {
-            takeNotedGroups(peakState, w, noted, n, largest);
-        }
-        peakState.tpFill += n;
+        finishWideChunk(peakState, c, noted, n);
     }
     if (nonFinite) markNonFinite(peakState);
     return blockClosed;

@@ -317,8 +317,7 @@ inline constexpr double kFloatDetectionCeiling = 1e37;
 inline float detectionThreshold(double level, float largest) {
     const double t = level - (kFloatDetectionRelativeError * static_cast<double>(largest) +
                               kFloatDetectionAbsoluteError);
-    // Rounded to float, t * (1 - 2^-20) stays below t. (Selections, not
-    // branches: the callback takes this once a chunk.)
+    // Rounded to float, t * (1 - 2^-20) stays below t.
     const float below = static_cast<float>(t * (1.0 - 0x1p-20));
     const float threshold = (t > 0.0 && t <= kFloatDetectionCeiling) ? below : -1.0f;
     return largest == 0.0f ? HUGE_VALF : threshold;
@@ -376,7 +375,7 @@ ORLAVEX_WIDE_INLINE bool loadChunkWide(TruePeakState& state, const LinearWindow&
 // others add to them. Each row entry is read from the table as it is used,
 // so few registers are held and nothing is set up per callback.
 template <int K0, int K1, int Phases = 4>
-ORLAVEX_WIDE __attribute__((always_inline)) inline void floatTaps(const float* newest, __m256* y) {
+ORLAVEX_WIDE_INLINE void floatTaps(const float* newest, __m256* y) {
     // Read through a pointer the compiler cannot follow, so that the rows
     // stay in the table instead of being copied to the stack at each call.
     const FloatDetectionRows* table = &kFloatDetectionRows;
@@ -406,9 +405,7 @@ ORLAVEX_WIDE __attribute__((always_inline)) inline void floatTaps(const float* n
 // sample at the centre tap; phase 2 (at 2x the other phase); at 4x the
 // larger of phases 1 and 3.
 template <int Phases = 4>
-ORLAVEX_WIDE __attribute__((always_inline)) inline void floatLargest(const float* newest,
-                                                                     const __m256* y,
-                                                                     __m256& peak) {
+ORLAVEX_WIDE_INLINE void floatLargest(const float* newest, const __m256* y, __m256& peak) {
     const __m256 sign = _mm256_set1_ps(-0.0f);
     peak = _mm256_max_ps(peak, _mm256_andnot_ps(sign, _mm256_loadu_ps(newest - kDetectionCentre)));
     peak = _mm256_max_ps(peak, _mm256_andnot_ps(sign, y[0]));
@@ -420,8 +417,7 @@ ORLAVEX_WIDE __attribute__((always_inline)) inline void floatLargest(const float
 
 // Both channels of frames j .. j+7, without K-weighting, at 4x or 2x.
 template <int Phases = 4>
-ORLAVEX_WIDE __attribute__((always_inline)) inline __m256 floatGroup(const LinearWindow& w,
-                                                                     int32_t j) {
+ORLAVEX_WIDE_INLINE __m256 floatGroup(const LinearWindow& w, int32_t j) {
     __m256 peak = _mm256_setzero_ps();
     for (int c = 0; c < 2; ++c) {
         const float* newest = &w.mirror[c][kDetectionAt + j];
@@ -452,9 +448,8 @@ struct NotedGroups {
 
 // Notes the two groups of frames j .. j+7 (those within the chunk's n
 // frames) whose lanes pass `threshold`.
-ORLAVEX_WIDE __attribute__((always_inline)) inline void noteEight(__m256 peak, __m256 threshold,
-                                                                  int32_t j, int32_t n,
-                                                                  NotedGroups& noted) {
+ORLAVEX_WIDE_INLINE void noteEight(__m256 peak, __m256 threshold, int32_t j, int32_t n,
+                                   NotedGroups& noted) {
     const int passed = _mm256_movemask_ps(_mm256_cmp_ps(peak, threshold, _CMP_GT_OQ));
     // Most groups pass nothing once a block's first frames are measured.
     if (passed == 0) [[likely]] {
@@ -508,6 +503,35 @@ ORLAVEX_WIDE inline void takeNotedGroups(TruePeakState& state, const LinearWindo
     }
 }
 
+// A loaded chunk on the wide path: its view, the bound of the magnitudes its
+// detection reads, the threshold of the open block's peak at its start.
+struct WideChunk {
+    LinearWindow w;
+    float largest;
+    __m256 threshold;
+    bool nonFinite;  // one of its samples was not finite
+};
+
+// Loads the n frames of a chunk and sets its threshold; no group noted yet.
+ORLAVEX_WIDE_INLINE WideChunk startWideChunk(TruePeakState& state, const float* left,
+                                             const float* right, int32_t n, NotedGroups& noted) {
+    WideChunk c;
+    c.w = chunkWindow(state, n);
+    c.largest = 0.0f;
+    c.nonFinite = loadChunkWide(state, c.w, left, right, n, c.largest);
+    c.threshold = _mm256_set1_ps(detectionThreshold(state.openBlockPeak, c.largest));
+    noted.count = 0;
+    return c;
+}
+
+// Takes the chunk's noted groups through the definition and appends its n
+// frames to the history.
+ORLAVEX_WIDE_INLINE void finishWideChunk(TruePeakState& state, const WideChunk& c,
+                                         const NotedGroups& noted, int32_t n) {
+    if (noted.count != 0 || refinementOwed(state)) takeNotedGroups(state, c.w, noted, n, c.largest);
+    state.tpFill += n;
+}
+
 // The wide path's run at 4x (in the frames after a restart, which the fused
 // loop leaves to it) or 2x.
 template <int Phases>
@@ -517,18 +541,14 @@ ORLAVEX_WIDE inline void oversampledRunAvx(TruePeakState& state, const float* le
     NotedGroups noted;
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t n = frames - start < kChunk ? frames - start : kChunk;
-        const LinearWindow w = chunkWindow(state, n);
-        float largest = 0.0f;
-        if (loadChunkWide(state, w, left + start, right + start, n, largest)) nonFinite = true;
-        const __m256 threshold = _mm256_set1_ps(detectionThreshold(state.openBlockPeak, largest));
-        noted.count = 0;
+        const WideChunk c = startWideChunk(state, left + start, right + start, n, noted);
+        if (c.nonFinite) nonFinite = true;
         for (int32_t j = 0; j < n; j += 8) {
-            __m256 peak = floatGroup<Phases>(w, j);
+            __m256 peak = floatGroup<Phases>(c.w, j);
             if (n - j < 8) peak = firstLanes(peak, n - j);
-            noteEight(peak, threshold, j, n, noted);
+            noteEight(peak, c.threshold, j, n, noted);
         }
-        if (noted.count != 0 || refinementOwed(state)) takeNotedGroups(state, w, noted, n, largest);
-        state.tpFill += n;
+        finishWideChunk(state, c, noted, n);
     }
     if (nonFinite) markNonFinite(state);
 }
